@@ -30,13 +30,28 @@ struct Setup {
             ini.write(
                 "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=00-1A-2B-3C-4D-01\n");
         ini.close();
-        SettingsFile = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
+        settings = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
+        SettingsFile = settings.get();
         SetClock(&clock);
     }
     ~Setup() {
-        DataMine.reset();
-        SettingsFile.reset();
+        DropDataMine();
+        DropSettings();
         SetClock(nullptr);
+    }
+    TDataMine& MakeDataMine() {
+        DropDataMine();
+        mine = std::make_unique<TDataMine>();
+        DataMine = mine.get();
+        return *mine;
+    }
+    void DropDataMine() {
+        DataMine = nullptr;
+        mine.reset();
+    }
+    void DropSettings() {
+        SettingsFile = nullptr;
+        settings.reset();
     }
     void Rows(int count) {
         table.rows.clear();
@@ -68,6 +83,8 @@ struct Setup {
     QTemporaryDir dir;
     StillClock clock;
     ScriptedInterfaceTable table;
+    std::unique_ptr<TSettingsFile> settings;
+    std::unique_ptr<TDataMine> mine;
 };
 
 // A text of 20 data items, 10 of them usage totals, as a busy theme shows them.
@@ -83,7 +100,7 @@ const QString kThemeText = QStringLiteral(
 void BM_TickScripted(benchmark::State& state) {
     Setup setup;
     if (state.range(1) == 0)
-        SettingsFile.reset();
+        setup.DropSettings();
     setup.Rows(static_cast<int>(state.range(0)));
     TAdapters sampler([](const QString&, quint64, quint64) {});
     quint64 counter = 0;
@@ -100,7 +117,7 @@ BENCHMARK(BM_TickScripted)->Args({64, 1})->Args({64, 0});
 void BM_TickScriptedLogged(benchmark::State& state) {
     Setup setup;
     setup.Rows(static_cast<int>(state.range(0)));
-    DataMine = std::make_unique<TDataMine>();
+    setup.MakeDataMine();
     quint64 counter = 0;
     for (auto _ : state) {
         counter += 1500;
@@ -136,7 +153,7 @@ void BM_ExpandThemeText(benchmark::State& state) {
     Setup setup;
     setup.Rows(4);
     setup.WriteLog(static_cast<int>(state.range(0)) * 365);
-    DataMine = std::make_unique<TDataMine>();
+    setup.MakeDataMine();
     DataMine->Expand(kThemeText); // positions found once, as after the first second
     for (auto _ : state)
         benchmark::DoNotOptimize(DataMine->Expand(kThemeText));
@@ -148,7 +165,7 @@ void BM_ExpandThemeTextColdPositions(benchmark::State& state) {
     Setup setup;
     setup.Rows(4);
     setup.WriteLog(static_cast<int>(state.range(0)) * 365);
-    DataMine = std::make_unique<TDataMine>();
+    setup.MakeDataMine();
     TArchive* log = DataMine->Archives->Find(QStringLiteral("00-1A-2B-3C-4D-01"));
     for (auto _ : state) {
         log->TodayIndex = log->WeekIndex = log->MonthIndex = log->YearIndex = -1;
@@ -174,7 +191,7 @@ namespace {
 void BM_ExpandHostileText(benchmark::State& state) {
     Setup setup;
     setup.Rows(4);
-    DataMine = std::make_unique<TDataMine>();
+    setup.MakeDataMine();
     const int n = static_cast<int>(state.range(0));
     QString text;
     switch (state.range(1)) {

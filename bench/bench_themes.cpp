@@ -2,6 +2,8 @@
 // default theme and of a stress theme of 50 elements with 5 graphs of 500 values.
 #include "config/DataFolder.h"
 #include "core/raster/GuiApp.h"
+#include "theme/Composition.h"
+#include "theme/DisplayCanvas.h"
 #include "theme/Theme.h"
 
 #include <QDir>
@@ -78,11 +80,11 @@ void RefreshAndPaint(benchmark::State& state, const QByteArray& xml) {
     theme.LoadTheme(file);
     // Histories full, as after a few minutes of running.
     for (int i = 0; i < 500; ++i)
-        theme.Refresh();
+        theme.Composition().Refresh();
     TImageCanvas canvas;
-    theme.AddCanvas(&canvas);
+    theme.Composition().AddCanvas(&canvas);
     for (auto _ : state)
-        theme.Refresh();
+        theme.Composition().Refresh();
     state.counters["pixels"] = canvas.Image().width() * canvas.Image().height();
 }
 

@@ -1,16 +1,18 @@
-#include "app/Application.h"
+#include "app/Program.h"
 
 #include "config/DataFolder.h"
 #include "config/SettingsFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "seams/Dialogs.h"
 #include "seams/Messages.h"
+#include "theme/Composition.h"
+#include "theme/DisplayCanvas.h"
 #include "theme/Theme.h"
 #include "ui/GeneralError.h"
 #include "ui/MessageBoxes.h"
+#include "ui/QtDialogs.h"
 
-#include <QApplication>
-#include <QDebug>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -69,38 +71,43 @@ int RunSnapshot(int argc, char** argv) {
     if (!theme.isEmpty())
         PendingStartUpTheme = theme;
 
-    StartUp(true);
     int result = 0;
-    if (!StartThemeLoaded()) {
-        result = 1;
-    } else {
-        TImageCanvas canvas;
-        Theme->AddCanvas(&canvas);
-        for (int i = 0; i < seconds; ++i) {
-            // The sampler runs on timers of this thread: give it its second between refreshes.
-            if (i > 0) {
-                QEventLoop wait;
-                QTimer::singleShot(1000, &wait, &QEventLoop::quit);
-                wait.exec();
+    {
+        TProgram program(true);
+        program.StartUp();
+        if (!program.ThemeLoaded()) {
+            result = 1;
+        } else {
+            TImageCanvas canvas;
+            TThemeComposition& composition = Theme->Composition();
+            composition.AddCanvas(&canvas);
+            for (int i = 0; i < seconds; ++i) {
+                // The sampler runs on timers of this thread: give it its second between
+                // refreshes.
+                if (i > 0) {
+                    QEventLoop wait;
+                    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+                    wait.exec();
+                }
+                try {
+                    composition.Refresh();
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "Meterlyn: %s\n", error.what());
+                    result = 1;
+                    break;
+                }
             }
-            try {
-                Theme->Refresh();
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "Meterlyn: %s\n", error.what());
+            composition.RemoveCanvas(&canvas);
+            if (result == 0 && canvas.Image().isNull()) {
+                std::fprintf(stderr, "Meterlyn: the theme has no element named \"main\" to draw\n");
                 result = 1;
-                break;
+            } else if (result == 0 && !canvas.Image().save(output, "PNG")) {
+                std::fprintf(stderr, "Meterlyn: could not write %s\n", qPrintable(output));
+                result = 1;
             }
         }
-        Theme->RemoveCanvas(&canvas);
-        if (result == 0 && canvas.Image().isNull()) {
-            std::fprintf(stderr, "Meterlyn: the theme has no element named \"main\" to draw\n");
-            result = 1;
-        } else if (result == 0 && !canvas.Image().save(output, "PNG")) {
-            std::fprintf(stderr, "Meterlyn: could not write %s\n", qPrintable(output));
-            result = 1;
-        }
+        program.ShutDown();
     }
-    ShutDown();
     SetMessages(nullptr);
     return result;
 }
@@ -127,24 +134,38 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("Meterlyn"));
     TMessageBoxes messageBoxes;
     SetMessages(&messageBoxes);
-    if (!argument.isEmpty())
-        HandleHandOver(argument);
+    TQtDialogs dialogs;
+    SetDialogs(&dialogs);
 
-    StartUp();
-    // Ending the session or a service stop takes the same orderly way out as closing the window.
-    TTerminationSignals signals([] { QCoreApplication::quit(); });
+    // Ending the session or a service stop takes the same orderly way out as closing the
+    // window, whatever window is open at that moment (a dialog's own event loop ends too).
+    bool terminating = false;
+    TTerminationSignals signals([&terminating] {
+        terminating = true;
+        QCoreApplication::quit();
+    });
 
-    if (QWidget* window = MainWindow()) {
-        if (SettingsFile && SettingsFile->Read(Setting::minimizeonstart))
-            window->showMinimized();
-        else
-            window->show();
+    {
+        TProgram program;
+        if (!argument.isEmpty())
+            program.HandOver(argument);
+        program.StartUp();
+
+        if (QWidget* window = program.MainWindow()) {
+            if (SettingsFile && SettingsFile->Read(Setting::minimizeonstart))
+                window->showMinimized();
+            else
+                window->show();
+        }
+        qInfo("Meterlyn running");
+
+        // A signal that came while start-up showed a dialog has already ended that dialog's
+        // loop; the main loop must not start then.
+        if (!terminating)
+            app.exec();
+        program.ShutDown();
     }
-    app.setApplicationDisplayName(QStringLiteral("Meterlyn"));
-    qInfo("Meterlyn running");
-
-    app.exec();
-    ShutDown();
+    SetDialogs(nullptr);
     SetMessages(nullptr);
     return 0;
 }

@@ -88,7 +88,7 @@ TEST(LinuxInterfaceTable, LoopbackTrafficReachesTheCountersAndTheLog) {
     TLinuxInterfaceTable table;
     SetInterfaceTable(&table);
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\nlogsmigrated=1\nlogsmigrated2=1\n");
-    SettingsFile = std::make_unique<TSettingsFile>(env.DataPath() + QStringLiteral("config.ini"));
+    env.OpenSettingsFile();
     {
         TDataMine mine;
         const quint32 loIndex = SysIndex(QStringLiteral("lo"));

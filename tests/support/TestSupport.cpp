@@ -2,10 +2,14 @@
 
 #include "config/DataFolder.h"
 #include "config/SettingsFile.h"
+#include "usage/DataItems.h"
+#include "usage/DataMine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -18,12 +22,37 @@ TestEnvironment::TestEnvironment()
     SetFolders(DataPath(), ProgramPath());
     SetClock(&clock);
     SetMessages(&messages);
+    SetDialogs(&dialogs);
 }
 
 TestEnvironment::~TestEnvironment() {
-    SettingsFile.reset();
+    DestroyDataMine();
+    SettingsFile = nullptr;
+    settings_.reset();
+    DiscardPostedMessages();
     SetClock(nullptr);
     SetMessages(nullptr);
+    SetDialogs(nullptr);
+}
+
+TSettingsFile& TestEnvironment::OpenSettingsFile(const QString& fileName) {
+    SettingsFile = nullptr;
+    settings_ = std::make_unique<TSettingsFile>(
+        fileName.isEmpty() ? DataPath() + QStringLiteral("config.ini") : fileName);
+    SettingsFile = settings_.get();
+    return *settings_;
+}
+
+TDataMine& TestEnvironment::CreateDataMine() {
+    DestroyDataMine();
+    dataMine_ = std::make_unique<TDataMine>();
+    DataMine = dataMine_.get();
+    return *dataMine_;
+}
+
+void TestEnvironment::DestroyDataMine() {
+    DataMine = nullptr;
+    dataMine_.reset();
 }
 
 QString TestEnvironment::DataPath() const {
@@ -48,4 +77,30 @@ QByteArray TestEnvironment::ReadFile(const QString& relative) const {
 
 QString TestDataPath(const QString& name) {
     return QStringLiteral(METERLYN_TEST_DATA) + QLatin1Char('/') + name;
+}
+
+QString FolderExpander::Expand(const QString& text) const {
+    return ExpandDataItems(text, [this](const TDataItem* item, QStringView, QString& value) {
+        if (!item || item->Source != TDataItemSource::ThemePath)
+            return false;
+        value = folder_;
+        return true;
+    });
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of the process
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previousSoft_ = static_cast<qint64>(limit.rlim_cur);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(previousSoft_);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler_);
 }

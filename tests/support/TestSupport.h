@@ -1,14 +1,21 @@
 #pragma once
 
-#include "config/DateTime.h"
+#include "document/ThemeComponent.h"
 #include "seams/Clock.h"
+#include "seams/DateTime.h"
+#include "seams/Dialogs.h"
 #include "seams/Messages.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <ostream>
+
+class TDataMine;
+class TSettingsFile;
 
 // Readable failure output for Qt strings.
 void PrintTo(const QString& text, std::ostream* os);
@@ -52,8 +59,75 @@ public:
     std::deque<bool> answers;
 };
 
+// Answers the program's dialogs from a script, in order; a dialog without a scripted answer is
+// cancelled. Every dialog asked for is recorded.
+class ScriptedDialogs final : public IDialogs {
+public:
+    struct Request {
+        QString kind; // "prompt", "open", "save", "folder", "colour", "font"
+        QString title;
+        QString text;  // the prompt, the filter, ...
+        QString value; // the proposed text or name, the folder, ...
+    };
+
+    // The next text-like answer (prompt, open, save, folder); an empty text cancels.
+    void SetNextAnswer(const QString& answer) { answers.push_back(answer); }
+    void SetNextColour(std::optional<QColor> colour) { colours.push_back(colour); }
+    void SetNextFont(std::optional<QFont> font) { fonts.push_back(font); }
+
+    QString PromptForText(const QString& prompt, const QString& caption,
+                          const QString& proposed) override {
+        requests.push_back({QStringLiteral("prompt"), caption, prompt, proposed});
+        return NextAnswer();
+    }
+    QString OpenFile(const QString& title, const QString& filter, const QString&,
+                     const QString& folder) override {
+        requests.push_back({QStringLiteral("open"), title, filter, folder});
+        return NextAnswer();
+    }
+    QString SaveFile(const QString& title, const QString& filter, const QString&,
+                     const QString& proposedName) override {
+        requests.push_back({QStringLiteral("save"), title, filter, proposedName});
+        return NextAnswer();
+    }
+    QString ChooseFolder(const QString& title, const QString& folder) override {
+        requests.push_back({QStringLiteral("folder"), title, QString(), folder});
+        return NextAnswer();
+    }
+    std::optional<QColor> ChooseColour(const QColor& initial) override {
+        requests.push_back({QStringLiteral("colour"), QString(), QString(), initial.name()});
+        if (colours.empty())
+            return std::nullopt;
+        const auto colour = colours.front();
+        colours.pop_front();
+        return colour;
+    }
+    std::optional<QFont> ChooseFont(const QFont& initial) override {
+        requests.push_back({QStringLiteral("font"), QString(), QString(), initial.family()});
+        if (fonts.empty())
+            return std::nullopt;
+        const auto font = fonts.front();
+        fonts.pop_front();
+        return font;
+    }
+
+    std::deque<Request> requests;
+    std::deque<QString> answers;
+    std::deque<std::optional<QColor>> colours;
+    std::deque<std::optional<QFont>> fonts;
+
+private:
+    QString NextAnswer() {
+        if (answers.empty())
+            return {};
+        const QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
 // A fresh data folder and program folder for one test, with the seams pointed at the test's
-// clock and message recorder; everything is put back when the test ends.
+// clock, message recorder and scripted dialogs; everything is put back when the test ends.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -67,12 +141,47 @@ public:
     void WriteFile(const QString& relative, const QByteArray& content) const;
     QByteArray ReadFile(const QString& relative) const;
 
+    // Makes the program's settings object on config.ini of the data folder (or another file),
+    // replacing one made before; the environment owns it until the test ends.
+    TSettingsFile& OpenSettingsFile(const QString& fileName = QString());
+    // Makes the program's data mine (the environment owns it), replacing one made before.
+    TDataMine& CreateDataMine();
+    void DestroyDataMine();
+
     FixedClock clock;
     RecordingMessages messages;
+    ScriptedDialogs dialogs;
 
 private:
     QTemporaryDir dir_;
+    std::unique_ptr<TSettingsFile> settings_;
+    std::unique_ptr<TDataMine> dataMine_;
+};
+
+// While it lives, no file of this process may grow past `bytes`: writes beyond fail as on a full
+// disk, also for root, who ignores file modes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    qint64 previousSoft_ = 0;
+    void (*previousHandler_)(int) = nullptr;
 };
 
 // Path of a file in tests/data.
 QString TestDataPath(const QString& name);
+
+// Expands %Theme:Path% to a folder and leaves every other data item as typed, as a theme
+// without a data mine does.
+class FolderExpander final : public IDataExpander {
+public:
+    explicit FolderExpander(QString folder = {}) : folder_(std::move(folder)) {}
+    QString Expand(const QString& text) const override;
+
+private:
+    QString folder_;
+};

@@ -1,4 +1,4 @@
-#include "ui/Display.h"
+#include "ui/display/Display.h"
 #include "theme/Theme.h"
 #include "ui/UiTestSupport.h"
 
@@ -12,15 +12,23 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
 class DisplayTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(OpenSettings()); }
-    void TearDown() override { TDisplay::SetSystemTrayAvailable(false); }
+    void SetUp() override {
+        settings = OpenSettings();
+        SettingsFile = settings.get();
+    }
+    void TearDown() override {
+        TDisplay::SetSystemTrayAvailable(false);
+        SettingsFile = nullptr;
+    }
 
     TestEnvironment env;
+    std::unique_ptr<TSettingsFile> settings;
 };
 
 QStringList Captions(const QMenu* menu) {
@@ -140,41 +148,55 @@ TEST_F(DisplayTest, DimAndUndimFade) {
     TDisplay display;
     display.ApplyDisplaySettings({});
     display.Dim();
+    EXPECT_TRUE(display.Fading());
+    EXPECT_EQ(display.Alpha(), 254); // one step at once, the rest a millisecond apart
+    display.Fader().Finish();
     EXPECT_EQ(display.Alpha(), 128);
     EXPECT_TRUE(display.Dimmed());
     EXPECT_FALSE(display.Fading());
     display.Dim(); // already dimmed
+    EXPECT_FALSE(display.Fading());
     EXPECT_EQ(display.Alpha(), 128);
     display.Undim();
+    display.Fader().Finish();
     EXPECT_EQ(display.Alpha(), 255);
     EXPECT_FALSE(display.Dimmed());
 
     SettingsFile->Write(Setting::dimfactor, 1);
     display.Dim();
+    display.Fader().Finish();
     EXPECT_EQ(display.Alpha(), 10);
     display.Undim();
+    display.Fader().Finish();
     EXPECT_EQ(display.Alpha(), 255);
 }
 
 TEST_F(DisplayTest, ADimRequestDuringAFadeChangesNothing) {
     TDisplay display;
     display.ApplyDisplaySettings({});
-    bool innerRan = false;
-    int alphaBefore = -1;
-    int alphaAfter = -1;
-    // Runs inside the fade, while it handles pending events.
-    QTimer::singleShot(0, &display, [&] {
-        innerRan = true;
-        alphaBefore = display.Alpha();
-        EXPECT_TRUE(display.Fading());
-        display.Dim();
-        display.Undim();
-        alphaAfter = display.Alpha();
-    });
     display.Dim();
-    ASSERT_TRUE(innerRan);
-    EXPECT_EQ(alphaAfter, alphaBefore);
-    EXPECT_EQ(display.Alpha(), 128); // the outer fade went on to its own target
+    for (int i = 0; i < 20; ++i)
+        display.Fader().Step();
+    ASSERT_TRUE(display.Fading());
+    const int alphaBefore = display.Alpha();
+    display.Dim();
+    display.Undim();
+    EXPECT_EQ(display.Alpha(), alphaBefore);
+    display.Fader().Finish();
+    EXPECT_EQ(display.Alpha(), 128); // the first fade went on to its own target
+}
+
+TEST_F(DisplayTest, AFadeIsDrivenByItsTimerNotByANestedLoop) {
+    TDisplay display;
+    display.ApplyDisplaySettings({});
+    bool ran = false;
+    // Queued before the fade starts: a fade that handled events itself would run it inside.
+    QTimer::singleShot(0, &display, [&] { ran = true; });
+    display.Dim();
+    EXPECT_FALSE(ran);
+    QTRY_VERIFY_WITH_TIMEOUT(!display.Fading(), 5000);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(display.Alpha(), 128);
 }
 
 TEST_F(DisplayTest, ResizeWritesThePositionAndAMoveDoesNot) {
@@ -186,7 +208,18 @@ TEST_F(DisplayTest, ResizeWritesThePositionAndAMoveDoesNot) {
     display.move(70, 80);
     EXPECT_EQ(SettingsFile->Read(Setting::x), 0);
     EXPECT_EQ(SettingsFile->Read(Setting::y), 0);
-    display.resize(display.width() + 10, display.height() + 10);
+    // Every step of a drag resizes; config.ini is written once, when the resize settles.
+    int writes = 0;
+    const int handler = SettingsFile->AddChangeHandler([&](const QString&, const QString& key) {
+        writes += key == QLatin1String("x") || key == QLatin1String("y");
+    });
+    display.move(60, 70);
+    for (int step = 1; step <= 10; ++step)
+        display.resize(display.width() + 1, display.height() + 1);
+    EXPECT_EQ(writes, 0);
+    display.FlushGeometry();
+    SettingsFile->RemoveChangeHandler(handler);
+    EXPECT_EQ(writes, 2);
     EXPECT_EQ(SettingsFile->Read(Setting::x), display.x());
     EXPECT_EQ(SettingsFile->Read(Setting::y), display.y());
     EXPECT_NE(SettingsFile->Read(Setting::x), 0);
@@ -216,7 +249,8 @@ TEST(DisplaySnap, EdgesWithinTenPixelsMeetTheWorkArea) {
 }
 
 TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
-    Theme = std::make_unique<TTheme>();
+    TTheme theme;
+    Theme = &theme;
     QDir().mkpath(env.DataPath() + QStringLiteral("Themes/Existing"));
     TDisplay display;
     struct Case {
@@ -235,8 +269,14 @@ TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
     };
     for (const Case& c : cases) {
         env.messages.messages.clear();
-        AnswerPrompt(c.answer, c.ok);
+        // A cancelled prompt answers with empty text.
+        env.dialogs.SetNextAnswer(c.ok ? c.answer : QString());
         display.CreateNewTheme();
+        ASSERT_FALSE(env.dialogs.requests.empty());
+        EXPECT_EQ(env.dialogs.requests.back().text,
+                  QStringLiteral("Enter a name for the new theme"));
+        EXPECT_EQ(env.dialogs.requests.back().title, QStringLiteral("Theme Name"));
+        EXPECT_EQ(env.dialogs.requests.back().value, QStringLiteral("Untitled Theme"));
         if (*c.caption) {
             ASSERT_EQ(env.messages.messages.size(), 1u) << c.caption;
             EXPECT_EQ(env.messages.messages.front().caption, QString::fromLatin1(c.caption));
@@ -251,7 +291,7 @@ TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
 
     const QString name =
         QString(48, QLatin1Char('b')).replace(0, 11, QStringLiteral("My Theme 2 "));
-    AnswerPrompt(name);
+    env.dialogs.SetNextAnswer(name);
     display.CreateNewTheme();
     EXPECT_TRUE(env.messages.messages.empty());
     EXPECT_TRUE(QFile::exists(env.DataPath() + QStringLiteral("Themes/") + name +
@@ -263,18 +303,19 @@ TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
     const auto* select = display.PopupMenu()->findChild<QMenu*>(QStringLiteral("mSelect"));
     ASSERT_NE(select, nullptr);
     EXPECT_TRUE(Captions(select).contains(name));
-    Theme.reset();
+    Theme = nullptr;
 }
 
 TEST_F(DisplayTest, SelectingAThemeLoadsItAndOnlyThenWritesActiveTheme) {
-    Theme = std::make_unique<TTheme>();
+    TTheme theme;
+    Theme = &theme;
     env.WriteFile(
         QStringLiteral("Themes/Good/repositary.xml"),
         "<?xml version=\"1.0\"?>\n<theme><element name=\"main\" kind=\"DISPLAY\" width=\"50\" "
         "height=\"40\"/></theme>\n");
     env.WriteFile(QStringLiteral("Themes/Broken/repositary.xml"), "<theme><element");
     TDisplay display;
-    SetDisplayTarget(&display);
+    theme.SetDisplayTarget(&display);
     display.RefreshThemeMenu();
     const auto* select = display.PopupMenu()->findChild<QMenu*>(QStringLiteral("mSelect"));
     ASSERT_NE(select, nullptr);
@@ -294,6 +335,6 @@ TEST_F(DisplayTest, SelectingAThemeLoadsItAndOnlyThenWritesActiveTheme) {
     EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Good"));
     ASSERT_FALSE(env.messages.messages.empty());
     EXPECT_TRUE(env.messages.messages.back().text.contains(QStringLiteral("could not be loaded")));
-    SetDisplayTarget(nullptr);
-    Theme.reset();
+    theme.SetDisplayTarget(nullptr);
+    Theme = nullptr;
 }

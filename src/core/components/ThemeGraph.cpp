@@ -1,7 +1,7 @@
 #include "components/ThemeGraph.h"
 
+#include "document/PropertyTable.h"
 #include "raster/Polygon32.h"
-#include "theme/ThemeReader.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -73,23 +73,30 @@ TThemeColour TGraphPlot::Colour() const {
     }
 }
 
-void TThemeGraph::Read(pugi::xml_node element) {
-    using namespace ThemeProperty;
-    AutoScale = Boolean(element, {"autoscale"}, true);
-    ScaleSize = Real(element, {"scalesize"}, 10);
-    BufferSize = Integer(element, {"buffersize"}, 60);
-    Antialias = Boolean(element, {"antialias"}, true);
-    BackgroundColour = Integer(element, {"background", "colour"}, 16777215);
-    BorderColour = Integer(element, {"border", "colour"}, 0);
-    BorderThickness = Integer(element, {"border", "thickness"}, 1);
-    BorderStyle = PenStyleFromTheme(Integer(element, {"border", "style"}, 0));
-    BackgroundTransparent = Integer(element, {"background", "style"}, 0) == 1;
-    Opacity = static_cast<quint8>(Integer(element, {"opacity"}, 100) & 0xFF);
-    ShowScale = Boolean(element, {"showscale"}, false);
-    Font.Name = Text(element, {"font", "name"}, QStringLiteral("Tahoma"));
-    Font.Size = Integer(element, {"font", "size"}, 8);
-    Font.Colour = Integer(element, {"font", "colour"}, 16777215);
-    BuildPlots(Node(element, {"plots"}));
+void TThemeGraph::Read(pugi::xml_node element, const IDataExpander&) {
+    AutoScale = ReadBoolean(element, Props::GraphAutoScale);
+    ScaleSize = ReadReal(element, Props::GraphScaleSize);
+    BufferSize = ReadInteger(element, Props::GraphBufferSize);
+    Antialias = ReadBoolean(element, Props::GraphAntialias);
+    BackgroundColour = ReadInteger(element, Props::GraphBackgroundColour);
+    BorderColour = ReadInteger(element, Props::GraphBorderColour);
+    BorderThickness = ReadInteger(element, Props::GraphBorderThickness);
+    BorderStyle = PenStyleFromTheme(ReadInteger(element, Props::GraphBorderStyle));
+    BackgroundTransparent = ReadInteger(element, Props::GraphBackgroundStyle) == 1;
+    Opacity = static_cast<quint8>(ReadInteger(element, Props::GraphOpacity) & 0xFF);
+    ShowScale = ReadBoolean(element, Props::GraphShowScale);
+    Font.Name = ReadText(element, Props::GraphFontName);
+    Font.Size = ReadInteger(element, Props::GraphFontSize);
+    Font.Colour = ReadInteger(element, Props::GraphFontColour);
+    BuildPlots(ThemeProperty::Node(element, {"plots"}));
+}
+
+void TThemeGraph::UpdateData(pugi::xml_node, const IDataExpander& expander) {
+    for (auto& plot : plots_) {
+        const QString value =
+            ThemeProperty::TextAttribute(plot->Node(), Props::PlotValue.Path.First);
+        AddValue(*plot, TextToNumber(expander.Expand(value)));
+    }
 }
 
 void TThemeGraph::BuildPlots(pugi::xml_node plots) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/ThemeComponent.h"
 #include "raster/Bitmap32.h"
-#include "theme/ThemeComponent.h"
 
 #include <QString>
 #include <deque>
@@ -54,7 +54,9 @@ public:
     double ScaleSize = 0;
     bool ShowScale = false;
 
-    void Read(pugi::xml_node element);
+    void Read(pugi::xml_node element, const IDataExpander& expander) override;
+    // One value per plot: the expansion of its "value" attribute, read as a number.
+    void UpdateData(pugi::xml_node element, const IDataExpander& expander) override;
     // One plot per child of the node, whatever its name, each sized to BufferSize.
     void BuildPlots(pugi::xml_node plots);
     void SetBufferSize(int n);

@@ -1,10 +1,10 @@
 #include "components/ThemeImage.h"
 
+#include "document/PropertyTable.h"
 #include "raster/Bitmap32.h"
-#include "theme/ThemeReader.h"
 
-void TThemeImage::Read(pugi::xml_node element, const QString& themeFolder) {
-    const QString path = ExpandDataItems(ThemeProperty::Text(element, {"path"}), themeFolder);
+void TThemeImage::Read(pugi::xml_node element, const IDataExpander& expander) {
+    const QString path = expander.Expand(ReadText(element, Props::ImagePath));
     Picture.Clear();
     if (!path.isEmpty())
         Picture.LoadFromFile(path);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/ThemeComponent.h"
 #include "raster/Picture.h"
-#include "theme/ThemeComponent.h"
 
 #include <QString>
 #include <pugixml.hpp>
@@ -12,6 +12,6 @@ public:
     TPicture Picture;
 
     // Expands "path" once and loads the picture; a failure leaves it empty, unreported.
-    void Read(pugi::xml_node element, const QString& themeFolder);
+    void Read(pugi::xml_node element, const IDataExpander& expander) override;
     void Draw(TBitmap32& surface) override;
 };

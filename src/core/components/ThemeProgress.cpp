@@ -1,6 +1,6 @@
 #include "components/ThemeProgress.h"
 
-#include "theme/ThemeReader.h"
+#include "document/PropertyTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,11 @@ namespace {
 constexpr long double kFar = 1.0e9L;
 } // namespace
 
-void TThemeProgress::Read(pugi::xml_node element) {
-    using namespace ThemeProperty;
-    ProgressColour = Integer(element, {"progresscolour"}, 16777215);
-    Vertical = Boolean(element, {"vertical"}, false);
-    ShowPercentage = Boolean(element, {"showpercentage"}, false);
-    switch (Integer(element, {"alignment"}, 1)) {
+void TThemeProgress::Read(pugi::xml_node element, const IDataExpander&) {
+    ProgressColour = ReadInteger(element, Props::ProgressColour);
+    Vertical = ReadBoolean(element, Props::ProgressVertical);
+    ShowPercentage = ReadBoolean(element, Props::ProgressShowPercentage);
+    switch (ReadInteger(element, Props::ProgressAlignment)) {
     case 0:
         Alignment = TAlignment::Left;
         break;
@@ -26,15 +25,21 @@ void TThemeProgress::Read(pugi::xml_node element) {
         Alignment = TAlignment::Centre;
         break;
     }
-    BackgroundColour = Integer(element, {"background", "colour"}, 16777215);
-    BackgroundTransparent = Integer(element, {"background", "style"}, 0) == 1;
-    BorderColour = Integer(element, {"border", "colour"}, 0);
-    BorderThickness = static_cast<quint8>(Integer(element, {"border", "thickness"}, 1) & 0xFF);
-    BorderStyle = PenStyleFromTheme(Integer(element, {"border", "style"}, 0));
-    Font.Name = Text(element, {"font", "name"}, QStringLiteral("Tahoma"));
-    Font.Size = Integer(element, {"font", "size"}, 8);
-    Font.Colour = Integer(element, {"font", "colour"}, 16777215);
-    Font.Bold = LenientBoolean(element, {"font", "isbold"}, false);
+    BackgroundColour = ReadInteger(element, Props::ProgressBackgroundColour);
+    BackgroundTransparent = ReadInteger(element, Props::ProgressBackgroundStyle) == 1;
+    BorderColour = ReadInteger(element, Props::ProgressBorderColour);
+    BorderThickness =
+        static_cast<quint8>(ReadInteger(element, Props::ProgressBorderThickness) & 0xFF);
+    BorderStyle = PenStyleFromTheme(ReadInteger(element, Props::ProgressBorderStyle));
+    Font.Name = ReadText(element, Props::ProgressFontName);
+    Font.Size = ReadInteger(element, Props::ProgressFontSize);
+    Font.Colour = ReadInteger(element, Props::ProgressFontColour);
+    Font.Bold = ReadBoolean(element, Props::ProgressBold);
+}
+
+void TThemeProgress::UpdateData(pugi::xml_node element, const IDataExpander& expander) {
+    Value = TextToNumber(expander.Expand(ReadText(element, Props::ProgressValue)));
+    Maximum = TextToNumber(expander.Expand(ReadText(element, Props::ProgressMaximum)));
 }
 
 qint64 TThemeProgress::FillLength() const {

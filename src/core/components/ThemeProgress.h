@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/ThemeComponent.h"
 #include "raster/Bitmap32.h"
-#include "theme/ThemeComponent.h"
 
 #include <QString>
 #include <pugixml.hpp>
@@ -26,7 +26,9 @@ public:
     TThemeColour ProgressColour = 0;
 
     // Reads everything but "value" and "maximum", which follow the data on each refresh.
-    void Read(pugi::xml_node element);
+    void Read(pugi::xml_node element, const IDataExpander& expander) override;
+    // Value and Maximum from the expansions of "value" and "maximum", read as numbers.
+    void UpdateData(pugi::xml_node element, const IDataExpander& expander) override;
     void Draw(TBitmap32& surface) override;
 
     // ceil((Width / Maximum) * Value), or 0 without a maximum or width; not limited to the bar.

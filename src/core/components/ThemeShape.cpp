@@ -1,15 +1,14 @@
 #include "components/ThemeShape.h"
 
-#include "theme/ThemeReader.h"
+#include "document/PropertyTable.h"
 
-void TThemeShape::Read(pugi::xml_node element) {
-    using namespace ThemeProperty;
-    Style = Integer(element, {"style"}, 0);
-    BackgroundColour = Integer(element, {"background", "colour"}, 16777215);
-    BackgroundTransparent = Integer(element, {"background", "style"}, 0) == 1;
-    BorderColour = Integer(element, {"border", "colour"}, 0);
-    BorderThickness = Integer(element, {"border", "thickness"}, 1);
-    BorderStyle = PenStyleFromTheme(Integer(element, {"border", "style"}, 0));
+void TThemeShape::Read(pugi::xml_node element, const IDataExpander&) {
+    Style = ReadInteger(element, Props::ShapeStyle);
+    BackgroundColour = ReadInteger(element, Props::ShapeBackgroundColour);
+    BackgroundTransparent = ReadInteger(element, Props::ShapeBackgroundStyle) == 1;
+    BorderColour = ReadInteger(element, Props::ShapeBorderColour);
+    BorderThickness = ReadInteger(element, Props::ShapeBorderThickness);
+    BorderStyle = PenStyleFromTheme(ReadInteger(element, Props::ShapeBorderStyle));
 }
 
 void TThemeShape::Draw(TBitmap32& surface) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/ThemeComponent.h"
 #include "raster/Bitmap32.h"
-#include "theme/ThemeComponent.h"
 
 #include <pugixml.hpp>
 
@@ -15,6 +15,6 @@ public:
     int BorderThickness = 0;
     int Style = 0; // 0 rectangle, 1 ellipse, anything else nothing
 
-    void Read(pugi::xml_node element);
+    void Read(pugi::xml_node element, const IDataExpander& expander) override;
     void Draw(TBitmap32& surface) override;
 };

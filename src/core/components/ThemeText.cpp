@@ -1,21 +1,24 @@
 #include "components/ThemeText.h"
 
-#include "theme/ThemeReader.h"
+#include "document/PropertyTable.h"
 
 #include <algorithm>
 #include <cmath>
 
-void TThemeText::Read(pugi::xml_node element) {
-    using namespace ThemeProperty;
-    Text = ThemeProperty::Text(element, {"value"});
-    LineSpace = Real(element, {"linespace"}, 1.0);
-    Font.Name = ThemeProperty::Text(element, {"font", "name"}, QStringLiteral("Tahoma"));
-    Font.Size = Integer(element, {"font", "size"}, 8);
-    Font.Colour = Integer(element, {"font", "colour"}, 16777215);
-    Font.Bold = LenientBoolean(element, {"font", "isbold"}, false);
-    Font.Italic = LenientBoolean(element, {"font", "isitalic"}, false);
-    Font.Underline = LenientBoolean(element, {"font", "isunderline"}, false);
-    Justify = Integer(element, {"font", "justify"}, 0);
+void TThemeText::Read(pugi::xml_node element, const IDataExpander&) {
+    Text = ReadText(element, Props::TextValue);
+    LineSpace = ReadReal(element, Props::TextLineSpace);
+    Font.Name = ReadText(element, Props::TextFontName);
+    Font.Size = ReadInteger(element, Props::TextFontSize);
+    Font.Colour = ReadInteger(element, Props::TextFontColour);
+    Font.Bold = ReadBoolean(element, Props::TextBold);
+    Font.Italic = ReadBoolean(element, Props::TextItalic);
+    Font.Underline = ReadBoolean(element, Props::TextUnderline);
+    Justify = ReadInteger(element, Props::TextJustify);
+}
+
+void TThemeText::UpdateData(pugi::xml_node element, const IDataExpander& expander) {
+    Text = expander.Expand(ReadText(element, Props::TextValue));
 }
 
 qint64 TThemeText::LineAdvance(int size, double lineSpace) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/ThemeComponent.h"
 #include "raster/Bitmap32.h"
-#include "theme/ThemeComponent.h"
 
 #include <QString>
 #include <pugixml.hpp>
@@ -15,7 +15,9 @@ public:
     QString Text; // raw after a build, expanded after each refresh
 
     // Reads "value", "linespace" and the "font" group.
-    void Read(pugi::xml_node element);
+    void Read(pugi::xml_node element, const IDataExpander& expander) override;
+    // Text becomes the expansion of the current "value".
+    void UpdateData(pugi::xml_node element, const IDataExpander& expander) override;
     void Draw(TBitmap32& surface) override;
 
     // Distance from one line's top to the next: floor((size div 2 + 1) * lineSpace) + size,

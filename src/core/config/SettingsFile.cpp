@@ -1,14 +1,15 @@
 #include "config/SettingsFile.h"
 
+#include "config/AtomicFile.h"
 #include "config/DataFolder.h"
 #include "seams/Clock.h"
 #include "seams/Messages.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 
-std::unique_ptr<TSettingsFile> SettingsFile;
+TSettingsFile* SettingsFile = nullptr;
 quint8 Accuracy = 2;
 quint8 AverageData = 5;
 quint8 MonthOffset = 0;
@@ -120,9 +121,13 @@ void TSettingsFile::Load() const {
     const qint64 size = exists ? info.size() : -1;
     if (loaded_ && time == loadedTime_ && size == loadedSize_)
         return;
+    const bool reload = loaded_;
     loaded_ = true;
     loadedTime_ = time;
     loadedSize_ = size;
+    ++generation_;
+    if (reload)
+        Changed(QString(), QString()); // changed on disk: anything may differ
     lines_.clear();
     bom_ = false;
     eol_ = "\n";
@@ -170,10 +175,6 @@ TSettingsFile::Location TSettingsFile::Find(const QByteArray& section,
 }
 
 bool TSettingsFile::Save() {
-    QSaveFile file(fileName_);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray data;
     if (bom_)
         data += "\xEF\xBB\xBF";
@@ -181,7 +182,7 @@ bool TSettingsFile::Save() {
         data += line;
         data += eol_;
     }
-    if (file.write(data) != data.size() || !file.commit()) {
+    if (!WriteFileAtomically(fileName_, data)) {
         loaded_ = false; // what is on disk is the truth again
         return false;
     }
@@ -218,6 +219,8 @@ bool TSettingsFile::WriteString(const QString& section, const QString& key, cons
     const QByteArray keyName = OneLine(key);
     const QByteArray line = keyName + '=' + OneLine(value);
     const Location at = Find(sectionName, keyName);
+    if (at.keyLine >= 0 && ValueOf(lines_[at.keyLine]) == Trimmed(OneLine(value)))
+        return true; // already stored: the file stays as it is
     if (at.keyLine >= 0) {
         lines_[at.keyLine] = line;
     } else if (at.sectionLine >= 0) {
@@ -232,7 +235,9 @@ bool TSettingsFile::WriteString(const QString& section, const QString& key, cons
         lines_.append('[' + sectionName + ']');
         lines_.append(line);
     }
-    return Save();
+    const bool saved = Save();
+    Changed(section, key);
+    return saved;
 }
 
 bool TSettingsFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -252,7 +257,9 @@ bool TSettingsFile::DeleteKey(const QString& section, const QString& key) {
     if (at.keyLine < 0)
         return true;
     lines_.removeAt(at.keyLine);
-    return Save();
+    const bool saved = Save();
+    Changed(section, key);
+    return saved;
 }
 
 QStringList TSettingsFile::ReadSection(const QString& section) const {
@@ -288,16 +295,47 @@ bool TSettingsFile::PerformLogs(const QString& adapterKey) const {
     return ReadBool(QString::fromLatin1(Setting::kPerformLogs), adapterKey, true);
 }
 
-bool OpenSettings() {
-    SettingsFile = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
-    if (SettingsFile->Write(Setting::created, DateTimeToStr(Now())))
-        return true;
-    Messages().Show(QStringLiteral("Config Error"),
-                    QStringLiteral("Meterlyn was not able to access its config file. Please ensure "
-                                   "that you are running with correct administrator privileges or "
-                                   "change data path preferences in the Settings dialog."),
-                    MessageIcon::Error);
-    return false;
+quint64 TSettingsFile::Generation() const {
+    Load();
+    return generation_;
+}
+
+int TSettingsFile::AddChangeHandler(TChangeHandler handler) {
+    const int id = nextHandler_++;
+    handlers_.emplace(id, std::move(handler));
+    return id;
+}
+
+void TSettingsFile::RemoveChangeHandler(int id) {
+    handlers_.erase(id);
+}
+
+void TSettingsFile::Changed(const QString& section, const QString& key) const {
+    ++generation_;
+    // A handler may add or remove handlers: call a copy.
+    const std::map<int, TChangeHandler> handlers = handlers_;
+    for (const auto& [id, handler] : handlers)
+        if (handler)
+            handler(section, key);
+}
+
+void LoadProgramSettings(const TSettingsFile* settings) {
+    if (!settings)
+        return;
+    Accuracy = static_cast<quint8>(std::clamp(settings->Read(Setting::accuracy), 0, 14));
+    AverageData = static_cast<quint8>(std::clamp(settings->Read(Setting::averagedata), 0, 10));
+}
+
+std::unique_ptr<TSettingsFile> OpenSettings() {
+    auto settings = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
+    if (!settings->Write(Setting::created, DateTimeToStr(Now())))
+        Messages().Show(
+            QStringLiteral("Config Error"),
+            QStringLiteral("Meterlyn was not able to access its config file. Please ensure "
+                           "that you are running with correct administrator privileges or "
+                           "change data path preferences in the Settings dialog."),
+            MessageIcon::Error);
+    return settings;
 }
 
 bool IsFirstRun(const TSettingsFile& settings) {

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
+#include <functional>
+#include <map>
 
 // One key of config.ini with its section, name and the default used where no other is given.
 struct TextSetting {
@@ -60,11 +61,18 @@ inline constexpr IntSetting y{kSection, "y", 0};
 
 // config.ini with the semantics of Windows profile files: section and key names are compared
 // without regard to case, the first match wins, values are kept as text. Every write goes to
-// disk at once by atomic replace; the lines it does not touch (comments, blank lines, unknown
-// sections) are kept byte for byte. The parsed file is reused until the file on disk changes.
+// disk at once by atomic replace, unless the value is already stored; the lines it does not
+// touch (comments, blank lines, unknown sections) are kept byte for byte. The parsed file is
+// reused until the file on disk changes.
 class TSettingsFile {
 public:
+    // Called after a value changed: with its section and key, or with two empty texts when the
+    // file changed on disk and anything may have changed.
+    using TChangeHandler = std::function<void(const QString& section, const QString& key)>;
+
     explicit TSettingsFile(QString fileName);
+    TSettingsFile(const TSettingsFile&) = delete;
+    TSettingsFile& operator=(const TSettingsFile&) = delete;
 
     const QString& FileName() const { return fileName_; }
 
@@ -97,6 +105,12 @@ public:
     // Whether the traffic of an adapter is recorded in its usage log.
     bool PerformLogs(const QString& adapterKey) const;
 
+    // Counts the changes seen so far, ours and those made to the file by others.
+    quint64 Generation() const;
+    // Returns an id for RemoveChangeHandler.
+    int AddChangeHandler(TChangeHandler handler);
+    void RemoveChangeHandler(int id);
+
 private:
     struct Location {
         qsizetype sectionLine = -1; // the "[section]" line
@@ -107,6 +121,7 @@ private:
     void Load() const;
     Location Find(const QByteArray& section, const QByteArray& key) const;
     bool Save();
+    void Changed(const QString& section, const QString& key) const;
 
     QString fileName_;
     mutable QList<QByteArray> lines_; // without line ends
@@ -115,20 +130,27 @@ private:
     mutable QDateTime loadedTime_;
     mutable qint64 loadedSize_ = -1;
     mutable bool loaded_ = false;
+    mutable quint64 generation_ = 0;
+    std::map<int, TChangeHandler> handlers_;
+    int nextHandler_ = 1;
 };
 
-// The one settings object of the program; empty before OpenSettings and after shut-down.
-extern std::unique_ptr<TSettingsFile> SettingsFile;
+// The settings object of the program, owned by the program's composition root; null before
+// OpenSettings and after shut-down.
+extern TSettingsFile* SettingsFile;
 
-// Program-wide values loaded from settings at start and after the settings dialog.
+// Program-wide values loaded from settings at start and whenever their keys change.
 extern quint8 Accuracy;
 extern quint8 AverageData;
 extern quint8 MonthOffset;
 
-// Opens config.ini in the data folder and writes the start time to "created" as the test of
-// write access; a failure shows "Config Error" and start-up goes on. Returns whether the write
-// succeeded.
-bool OpenSettings();
+// Reads "accuracy" and "averagedata" into Accuracy and AverageData, kept to the ranges the
+// settings dialog offers. MonthOffset belongs to the log set (ReloadPeriodSettings).
+void LoadProgramSettings(const TSettingsFile* settings);
+
+// Makes the settings object on config.ini in the data folder and writes the start time to
+// "created" as the test of write access; a failure shows "Config Error" and start-up goes on.
+std::unique_ptr<TSettingsFile> OpenSettings();
 
 // A first run is one whose settings lack "activeadapter" or "monthoffset".
 bool IsFirstRun(const TSettingsFile& settings);

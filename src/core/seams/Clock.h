@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/DateTime.h"
+#include "seams/DateTime.h"
 
 // Where the program learns the current local date and time.
 class IClock {

@@ -23,9 +23,9 @@ struct TDisplayElementSettings {
 // EConvertError.
 TDisplayElementSettings ReadDisplaySettings(const TThemeElement& element);
 
-// What the theme needs of the display window. The window implements it and registers itself;
-// while none is registered, window settings are not applied, the tray tip is not set, glass is
-// off and the glass colour is black.
+// What the theme needs of the display window. The window implements it and the theme is given
+// it; while it has none, window settings are not applied, the tray tip is not set, glass is off
+// and the glass colour is black.
 class IDisplayTarget {
 public:
     virtual ~IDisplayTarget() = default;
@@ -42,7 +42,3 @@ public:
     // Whether the window currently shows a glass sheet.
     virtual bool GlassSheetOn() const = 0;
 };
-
-IDisplayTarget* DisplayTarget();
-// nullptr detaches the window.
-void SetDisplayTarget(IDisplayTarget* target);

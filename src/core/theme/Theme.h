@@ -1,42 +1,66 @@
 #pragma once
 
-#include "theme/DisplayCanvas.h"
+#include "document/ThemeComponent.h"
+#include "document/ThemeDocument.h"
 #include "theme/ThemeElements.h"
+#include "theme/ThemeLibrary.h"
 
 #include <QString>
-#include <QStringList>
-#include <QTimer>
+#include <functional>
+#include <map>
 #include <memory>
-#include <vector>
 
-class TBitmap32;
+class IDisplayTarget;
+class TDataMine;
+class TThemeComposition;
 
-// The active theme: its document and elements, the theme library on disk, and the
-// once-a-second refresh that draws it onto the registered canvases.
+// What changed in the active theme, for the views that show it.
+struct TThemeChange {
+    enum Kind {
+        Built,             // a new element list (a theme was loaded or rebuilt)
+        ElementAdded,      // Element was added (or duplicated)
+        ElementRemoved,    // an element is gone; Element is null
+        ElementsReordered, // the drawing order changed
+        ElementChanged,    // Element's position, size, name or properties changed
+    };
+    Kind What;
+    TThemeElement* Element = nullptr;
+};
+
+// The active theme: the loaded document, its elements and the editing operations on them. It
+// also holds the theme library on disk and the once-a-second composition that draws it. Every
+// change is reported to the change handlers within the operation that made it.
 class TTheme {
 public:
-    // Copies the default themes into an absent library.
-    TTheme();
+    // Copies the default themes into an absent library. Data items are expanded through the
+    // data mine (none: only %Theme:Path% is expanded).
+    explicit TTheme(const TDataMine* dataMine = nullptr);
+    ~TTheme();
     TTheme(const TTheme&) = delete;
     TTheme& operator=(const TTheme&) = delete;
 
-    // The library.
-    void InstallDefaultThemes();
-    QStringList ListThemes() const;
+    TThemeLibrary& Library() { return library_; }
+    TThemeComposition& Composition() { return *composition_; }
+    // The window the theme's display element is applied to; nullptr while there is none.
+    IDisplayTarget* DisplayTarget() const { return display_; }
+    void SetDisplayTarget(IDisplayTarget* display) { display_ = display; }
+    // Expands data items for the components, %Theme:Path% as this theme's folder.
+    const IDataExpander& Expander() const { return *expander_; }
+
     // Makes the folder (EInOutError if it cannot be made) with a new three-line document,
     // loads it and gives it a "DISPLAY" element named "main".
     void CreateTheme(const QString& name);
-    bool DeleteTheme(const QString& name);
     // ELoadError for a missing or malformed file (the previous theme stays), EBuildError
     // without an entry point (the new document stays active, the old elements shown).
     void LoadTheme(const QString& path);
     // Writes the active document back while its file exists; failures are ignored.
     void SaveTheme();
+    // Drops the loaded document without saving it (its file was replaced on disk).
+    void ForgetDocument();
     const QString& ThemeFolder() const { return themeFolder_; }
     const TThemeDocumentPtr& Document() const { return document_; }
     QString FileName() const { return document_ ? document_->FileName : QString(); }
 
-    // The document.
     TThemeElements& Elements() { return elements_; }
     void BuildTheme();
     TThemeElement* AddElement(const QString& kind);
@@ -44,42 +68,27 @@ public:
     void DuplicateElement(const QString& name);
     void MoveElement(const QString& name, int offset);
 
-    // Composition.
-    bool PaintEnabled = true;
-    // Updates every element, sets the tray tip, and paints unless painting is off.
-    void Refresh();
-    // Draws the theme and copies it to the canvas, or to every registered one.
-    void Paint(ICanvas* canvas = nullptr);
-    // The theme drawn into a surface: "main" first, then the rest in list order.
-    void DrawInto(TBitmap32& surface);
-    void AddCanvas(ICanvas* canvas);
-    void RemoveCanvas(ICanvas* canvas);
-
-    // Runs Refresh on this thread 1000 ms after the end of the previous one.
-    void StartRefreshing();
-    void StopRefreshing();
+    using TChangeHandler = std::function<void(const TThemeChange&)>;
+    int AddChangeHandler(TChangeHandler handler);
+    void RemoveChangeHandler(int id);
+    void Notify(const TThemeChange& change);
 
 private:
-    std::vector<ICanvas*> canvases_;
+    TThemeLibrary library_;
+    std::unique_ptr<IDataExpander> expander_;
+    IDisplayTarget* display_ = nullptr;
     TThemeDocumentPtr document_;
     QString themeFolder_;
     TThemeElements elements_;
-    QTimer timer_;
+    std::map<int, TChangeHandler> handlers_;
+    int nextHandler_ = 1;
+    // Last: it listens to this theme from its creation until it is gone.
+    std::unique_ptr<TThemeComposition> composition_;
 };
 
-// The theme object of the program; empty until start-up creates it.
-extern std::unique_ptr<TTheme> Theme;
+// The theme of the program, owned by the program's composition root; null until start-up
+// creates it and after shut-down.
+extern TTheme* Theme;
 // A theme to load first at start-up instead of "activetheme" (set by a package install that
 // runs before the theme object exists).
 extern QString PendingStartUpTheme;
-
-// The library folder, DataFolder + "Themes/", and a theme's document in it.
-QString ThemesFolder();
-QString ThemeFile(const QString& name);
-
-// Names of themes made in the program: at most 48 characters of space, digits and letters
-// a-z / A-Z, not already in the library.
-enum class TThemeNameCheck { Ok, Empty, TooLong, InvalidCharacters, Exists };
-TThemeNameCheck CheckThemeName(const QString& name);
-// Shows the warning for a refused name (none for an empty one); true when the name may be used.
-bool AcceptThemeName(const QString& name);

@@ -1,19 +1,17 @@
 #include "theme/ThemeElements.h"
 
-#include "components/ThemeGraph.h"
-#include "components/ThemeImage.h"
-#include "components/ThemeProgress.h"
-#include "components/ThemeShape.h"
-#include "components/ThemeText.h"
+#include "components/ComponentFactory.h"
+#include "document/PropertyTable.h"
 #include "raster/Bitmap32.h"
 #include "theme/DisplayTarget.h"
+#include "theme/Theme.h"
 
 namespace {
 const QString kDisplay = QStringLiteral("DISPLAY");
 } // namespace
 
-TThemeElement::TThemeElement(TThemeDocumentPtr document, pugi::xml_node node)
-    : document_(std::move(document)), node_(node) {
+TThemeElement::TThemeElement(TTheme& theme, pugi::xml_node node)
+    : theme_(theme), document_(theme.Document()), node_(node) {
     Build(false);
 }
 
@@ -23,23 +21,14 @@ void TThemeElement::Build(bool save) {
     if (save && document_)
         SaveThemeDocument(*document_);
     const QString kind = Kind();
-    if (kind == kDisplay) {
+    display_ = kind == kDisplay;
+    if (display_) {
         component_.reset();
-        if (IDisplayTarget* target = DisplayTarget())
+        if (IDisplayTarget* target = theme_.DisplayTarget())
             target->ApplyDisplaySettings(*this);
         return;
     }
-    std::unique_ptr<TThemeComponent> component;
-    if (kind == QLatin1String("TEXT"))
-        component = std::make_unique<TThemeText>();
-    else if (kind == QLatin1String("IMAGE"))
-        component = std::make_unique<TThemeImage>();
-    else if (kind == QLatin1String("GRAPH"))
-        component = std::make_unique<TThemeGraph>();
-    else if (kind == QLatin1String("SHAPE"))
-        component = std::make_unique<TThemeShape>();
-    else if (kind == QLatin1String("PROGRESS"))
-        component = std::make_unique<TThemeProgress>();
+    std::unique_ptr<TThemeComponent> component = CreateComponent(kind);
     if (!component) {
         component_.reset();
         return;
@@ -48,16 +37,7 @@ void TThemeElement::Build(bool save) {
     component->Y = ThemeProperty::IntegerAttribute(node_, "y", 0);
     component->Width = ThemeProperty::IntegerAttribute(node_, "width", 100);
     component->Height = ThemeProperty::IntegerAttribute(node_, "height", 100);
-    if (auto* text = dynamic_cast<TThemeText*>(component.get()))
-        text->Read(node_);
-    else if (auto* image = dynamic_cast<TThemeImage*>(component.get()))
-        image->Read(node_, document_ ? document_->Folder : QString());
-    else if (auto* graph = dynamic_cast<TThemeGraph*>(component.get()))
-        graph->Read(node_);
-    else if (auto* shape = dynamic_cast<TThemeShape*>(component.get()))
-        shape->Read(node_);
-    else if (auto* progress = dynamic_cast<TThemeProgress*>(component.get()))
-        progress->Read(node_);
+    component->Read(node_, theme_.Expander());
     component_ = std::move(component);
 }
 
@@ -82,32 +62,40 @@ int TThemeElement::Height() const {
     return ThemeProperty::IntegerAttribute(node_, "height", 100);
 }
 
+void TThemeElement::Changed() {
+    theme_.Notify({TThemeChange::ElementChanged, this});
+}
+
 void TThemeElement::SetX(int value) {
     ThemeProperty::SetAttribute(node_, "x", QString::number(value));
     if (component_)
         component_->X = value;
+    Changed();
 }
 
 void TThemeElement::SetY(int value) {
     ThemeProperty::SetAttribute(node_, "y", QString::number(value));
     if (component_)
         component_->Y = value;
+    Changed();
 }
 
 void TThemeElement::SetWidth(int value) {
     ThemeProperty::SetAttribute(node_, "width", QString::number(value));
     if (component_)
         component_->Width = value;
-    else if (Kind() == kDisplay && DisplayTarget())
-        DisplayTarget()->SetDisplayWidth(value);
+    else if (Kind() == kDisplay && theme_.DisplayTarget())
+        theme_.DisplayTarget()->SetDisplayWidth(value);
+    Changed();
 }
 
 void TThemeElement::SetHeight(int value) {
     ThemeProperty::SetAttribute(node_, "height", QString::number(value));
     if (component_)
         component_->Height = value;
-    else if (Kind() == kDisplay && DisplayTarget())
-        DisplayTarget()->SetDisplayHeight(value);
+    else if (Kind() == kDisplay && theme_.DisplayTarget())
+        theme_.DisplayTarget()->SetDisplayHeight(value);
+    Changed();
 }
 
 bool TThemeElement::SetName(const QString& name) {
@@ -119,19 +107,20 @@ bool TThemeElement::SetName(const QString& name) {
         if (AsciiUpper(ThemeProperty::TextAttribute(sibling, "name")) == wanted)
             return false;
     ThemeProperty::SetAttribute(node_, "name", name);
+    Changed();
     return true;
 }
 
 void TThemeElement::Draw(TBitmap32& surface) {
-    const QString kind = Kind();
-    if (component_ && kind != kDisplay) {
+    if (component_) {
         component_->Draw(surface);
         return;
     }
-    IDisplayTarget* target = DisplayTarget();
-    if (kind != kDisplay || (target && target->GlassSheetOn()))
+    IDisplayTarget* target = theme_.DisplayTarget();
+    if (!display_ || (target && target->GlassSheetOn()))
         return; // black under glass shows as glass
-    const int colour = ThemeProperty::Integer(node_, {"colour"}, 0);
+    const int colour =
+        ThemeProperty::Integer(node_, Props::DisplayColour.Path, Props::DisplayFillDefault);
     if (colour == -1)
         surface.Clear(target ? target->GlassColour() : 0xFF000000u);
     else
@@ -139,30 +128,16 @@ void TThemeElement::Draw(TBitmap32& surface) {
 }
 
 void TThemeElement::UpdateData() {
-    if (!component_)
-        return;
-    const QString folder = document_ ? document_->Folder : QString();
-    const QString kind = Kind();
-    if (kind == QLatin1String("TEXT")) {
-        if (auto* text = dynamic_cast<TThemeText*>(component_.get()))
-            text->Text = ExpandDataItems(Property({"value"}), folder);
-    } else if (kind == QLatin1String("GRAPH")) {
-        if (auto* graph = dynamic_cast<TThemeGraph*>(component_.get()))
-            for (qsizetype i = 0; i < graph->PlotCount(); ++i) {
-                TGraphPlot& plot = graph->Plot(i);
-                const QString value = ThemeProperty::TextAttribute(plot.Node(), "value");
-                graph->AddValue(plot, TextToNumber(ExpandDataItems(value, folder)));
-            }
-    } else if (kind == QLatin1String("PROGRESS")) {
-        if (auto* progress = dynamic_cast<TThemeProgress*>(component_.get())) {
-            progress->Value = TextToNumber(ExpandDataItems(Property({"value"}), folder));
-            progress->Maximum = TextToNumber(ExpandDataItems(Property({"maximum"}), folder));
-        }
-    }
+    if (component_)
+        component_->UpdateData(node_, theme_.Expander());
 }
 
 QString TThemeElement::Property(ThemeProperty::Path path, const QString& def) const {
     return ThemeProperty::Text(node_, path, def);
+}
+
+QString TThemeElement::PeekProperty(ThemeProperty::Path path, const QString& def) const {
+    return ThemeProperty::Peek(node_, path, def);
 }
 
 void TThemeElements::Add(std::unique_ptr<TThemeElement> element) {
@@ -181,6 +156,13 @@ int TThemeElements::IndexOfName(const QString& name) const {
     const QString wanted = AsciiUpper(name);
     for (size_t i = 0; i < items_.size(); ++i)
         if (AsciiUpper(items_[i]->Name()) == wanted)
+            return int(i);
+    return -1;
+}
+
+int TThemeElements::IndexOf(const TThemeElement* element) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == element)
             return int(i);
     return -1;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "theme/ThemeComponent.h"
-#include "theme/ThemeErrors.h"
-#include "theme/ThemeReader.h"
+#include "document/ThemeComponent.h"
+#include "document/ThemeDocument.h"
+#include "document/ThemeErrors.h"
+#include "document/ThemeProperty.h"
 
 #include <QString>
 #include <memory>
@@ -10,13 +11,14 @@
 #include <vector>
 
 class TBitmap32;
+class TTheme;
 
 // One "element" node of the loaded document and the component built from it. Every change of
-// position, size or name goes into the node at once.
+// position, size or name goes into the node at once and is reported to the theme's listeners.
 class TThemeElement {
 public:
     // Builds at once (without saving); a conversion error propagates and no element results.
-    TThemeElement(TThemeDocumentPtr document, pugi::xml_node node);
+    TThemeElement(TTheme& theme, pugi::xml_node node);
     TThemeElement(const TThemeElement&) = delete;
     TThemeElement& operator=(const TThemeElement&) = delete;
 
@@ -25,7 +27,7 @@ public:
     void Build(bool save);
 
     QString Name() const;
-    QString Kind() const; // upper case
+    QString Kind() const; // upper case, read from the node
     // The attributes with defaults 0, 0, 100, 100 (not the window's defaults for "DISPLAY").
     int X() const;
     int Y() const;
@@ -43,16 +45,24 @@ public:
     // Expands the data items of the node into the component, once per refresh.
     void UpdateData();
 
+    // Built as a "DISPLAY" element: the display window's settings, no component.
+    bool IsDisplay() const { return display_; }
     TThemeComponent* Component() const { return component_.get(); }
     pugi::xml_node Node() const { return node_; }
     const TThemeDocumentPtr& Document() const { return document_; }
-    // A property of the node by the reading rule (an absent one is appended empty).
+    // A property by the reading rule: an absent one is appended empty.
     QString Property(ThemeProperty::Path path, const QString& def = {}) const;
+    // A property read without touching the document.
+    QString PeekProperty(ThemeProperty::Path path, const QString& def = {}) const;
 
 private:
+    void Changed();
+
+    TTheme& theme_;
     TThemeDocumentPtr document_; // keeps the node alive
     pugi::xml_node node_;
     std::unique_ptr<TThemeComponent> component_;
+    bool display_ = false; // built as a "DISPLAY" element
 };
 
 // The elements of the active theme in drawing order (index 0 first). Names are compared with
@@ -66,6 +76,7 @@ public:
     bool Exists(const QString& name) const { return IndexOfName(name) >= 0; }
     TThemeElement* Find(const QString& name) const;
     int IndexOfName(const QString& name) const;
+    int IndexOf(const TThemeElement* element) const;
     // Raises EIndexOutOfBounds past the end.
     TThemeElement& Item(int index) const;
     bool Remove(const QString& name);

@@ -1,5 +1,6 @@
 #include "usage/Archive.h"
 
+#include "config/AtomicFile.h"
 #include "config/DataFolder.h"
 #include "config/SettingsFile.h"
 #include "seams/Clock.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -69,14 +69,7 @@ QByteArray Serialise(const std::vector<TUsageRecord>& days, bool all) {
 }
 
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(path, bytes);
 }
 } // namespace
 
@@ -212,15 +205,17 @@ void TArchive::ResetDamaged() {
         copy = FileName() + QStringLiteral(".damaged.%1").arg(n);
     if (!WriteWhole(copy, Serialise(Days, true)))
         qWarning("Could not keep a copy of a damaged usage log");
-    Messages().Show(QStringLiteral("Read Error"),
-                    QStringLiteral("A critical error occured while trying to read data from "
-                                   "adapter log ") +
-                        Name +
-                        QStringLiteral(". As a result, this log file has been reset.  This problem "
-                                       "may have occured because of a file incompatibility or "
-                                       "corruption"),
-                    MessageIcon::Error);
+    // Reset before telling: while the box is open the sampler goes on logging into this log,
+    // and what it logs then must survive.
     Reset();
+    PostMessage(QStringLiteral("Read Error"),
+                QStringLiteral("A critical error occured while trying to read data from "
+                               "adapter log ") +
+                    Name +
+                    QStringLiteral(". As a result, this log file has been reset.  This problem "
+                                   "may have occured because of a file incompatibility or "
+                                   "corruption"),
+                MessageIcon::Error);
 }
 
 quint64 TArchive::Total(int period, int kind) {

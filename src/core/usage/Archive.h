@@ -1,19 +1,17 @@
 #pragma once
 
-#include "config/DateTime.h"
+#include "config/Errors.h"
+#include "seams/DateTime.h"
 
 #include <QString>
 #include <array>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 // A usage log that could not be read, or an import that was refused.
-class EArchiveError : public std::runtime_error {
+class EArchiveError : public EMeterlynError {
 public:
-    explicit EArchiveError(const QString& message)
-        : std::runtime_error(message.toStdString()), Message(message) {}
-    QString Message;
+    using EMeterlynError::EMeterlynError;
 };
 
 // One day of a usage log, exactly as stored: 24 bytes, little-endian.

@@ -14,95 +14,9 @@
 #include <QLocale>
 #include <cmath>
 
-std::unique_ptr<TDataMine> DataMine;
+TDataMine* DataMine = nullptr;
 
 namespace {
-constexpr int kMaxSource = 255;
-// 8 / 1048576 to nine significant digits: bytes per second to megabits per second.
-constexpr double kMbitPerByte = 0.00000762939453;
-constexpr double kKB = 1024.0;
-constexpr double kMB = 1024.0 * 1024.0;
-constexpr double kGB = 1024.0 * 1024.0 * 1024.0;
-constexpr double kTB = 1024.0 * 1024.0 * 1024.0 * 1024.0;
-
-enum class What {
-    AppPath,
-    Date,
-    Time,
-    Day,
-    ThemePath,
-    Name,
-    Speed,
-    Rate,
-    RateBits,
-    SinceReboot,
-    Archive,
-};
-
-enum Direction { In = 0, Out = 1, Both = 2 };
-
-struct Item {
-    What what = What::AppPath;
-    int direction = In;
-    double scale = 1; // divisor, or multiplier for bit rates
-    int period = 0;
-};
-
-const QHash<QString, Item>& Items() {
-    static const QHash<QString, Item> items = [] {
-        QHash<QString, Item> h;
-        h.insert(QStringLiteral("APP:PATH"), {What::AppPath});
-        h.insert(QStringLiteral("TIMES:DATE"), {What::Date});
-        h.insert(QStringLiteral("TIMES:TIME"), {What::Time});
-        h.insert(QStringLiteral("TIMES:DAY"), {What::Day});
-        h.insert(QStringLiteral("THEME:PATH"), {What::ThemePath});
-        h.insert(QStringLiteral("ADAPTER:NAME"), {What::Name});
-        h.insert(QStringLiteral("ADAPTER:SPEED"), {What::Speed});
-        const char* dirs[] = {"IN", "OUT"};
-        for (int d = 0; d < 2; ++d) {
-            const QString dir = QLatin1String(dirs[d]);
-            const QString a = QStringLiteral("ADAPTER:");
-            const QString ps = QStringLiteral("PERSEC");
-            h.insert(a + QStringLiteral("MB") + dir + ps, {What::Rate, d, kMB});
-            h.insert(a + QStringLiteral("KB") + dir + ps, {What::Rate, d, kKB});
-            h.insert(a + QStringLiteral("MBIT") + dir + ps, {What::RateBits, d, kMbitPerByte});
-            h.insert(a + QStringLiteral("KBIT") + dir + ps,
-                     {What::RateBits, d, kMbitPerByte * 1024});
-        }
-        const char* kinds[] = {"IN", "OUT", "BOTH"};
-        for (int d = 0; d < 3; ++d) {
-            const QString kind = QLatin1String(kinds[d]);
-            const QString sr = QStringLiteral("SINCEREBOOT");
-            h.insert(QStringLiteral("ADAPTER:MB") + kind + sr, {What::SinceReboot, d, kMB});
-            h.insert(QStringLiteral("ADAPTER:GB") + kind + sr, {What::SinceReboot, d, kGB});
-            h.insert(QStringLiteral("ADAPTER:TB") + kind + sr, {What::SinceReboot, d, kTB});
-        }
-        struct Period {
-            const char* name;
-            int code;
-            const char* small;
-            double smallScale;
-            const char* large;
-            double largeScale;
-        };
-        const Period periods[] = {{"THISHOUR", ThisHour, "MB", kMB, "GB", kGB},
-                                  {"TODAY", Today, "MB", kMB, "GB", kGB},
-                                  {"THISWEEK", ThisWeek, "GB", kGB, "TB", kTB},
-                                  {"THISMONTH", ThisMonth, "GB", kGB, "TB", kTB},
-                                  {"THISYEAR", ThisYear, "GB", kGB, "TB", kTB}};
-        for (const Period& p : periods)
-            for (int d = 0; d < 3; ++d) {
-                const QString tail = QLatin1String(kinds[d]) + QLatin1String(p.name);
-                h.insert(QStringLiteral("ARCHIVE:") + QLatin1String(p.small) + tail,
-                         {What::Archive, d, p.smallScale, p.code});
-                h.insert(QStringLiteral("ARCHIVE:") + QLatin1String(p.large) + tail,
-                         {What::Archive, d, p.largeScale, p.code});
-            }
-        return h;
-    }();
-    return items;
-}
-
 QString EnglishDayName(int dayOfWeek) {
     static const char* names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                   "Friday", "Saturday", "Sunday"};
@@ -223,7 +137,7 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
     try {
         Archives->Find(key)->Add(in, out);
     } catch (const EArchiveError& e) {
-        qWarning().noquote() << e.Message;
+        qWarning().noquote() << e.Message();
     }
 }
 
@@ -235,71 +149,65 @@ QString TDataMine::FormatNumber(double value) const {
     return locale.toString(value, 'f', Accuracy);
 }
 
-bool TDataMine::Lookup(QStringView source, QString& value) const {
-    const qsizetype colon = source.indexOf(QLatin1Char(':'));
-    const QString category = (colon < 0 ? source : source.left(colon)).toString().toUpper();
-    const QString item = (colon < 0 ? source : source.mid(colon + 1)).toString().toUpper();
-    const bool archive = category == QLatin1String("ARCHIVE");
+bool TDataMine::Lookup(const TDataItem* item, QStringView source, QString& value) const {
+    const bool archive = item ? item->Source == TDataItemSource::Archive
+                              : source.startsWith(QLatin1String("ARCHIVE:"), Qt::CaseInsensitive);
     if (archive && !ActiveAdapter) {
         value = QStringLiteral("N/A");
         return true;
     }
-    const auto found = Items().constFind(category + QLatin1Char(':') + item);
-    if (found == Items().constEnd())
+    if (!item)
         return false;
-    const Item& it = *found;
     const TAdapter* a = ActiveAdapter;
-    switch (it.what) {
-    case What::AppPath:
+    switch (item->Source) {
+    case TDataItemSource::AppPath:
         value = ShortText(DataFolder());
         return true;
-    case What::Date:
+    case TDataItemSource::Date:
         value = ShortText(QLocale().toString(DecodeDateTime(Now()).date(), QLocale::ShortFormat));
         return true;
-    case What::Time:
+    case TDataItemSource::Time:
         value = ShortText(QLocale().toString(DecodeDateTime(Now()).time(), QLocale::LongFormat));
         return true;
-    case What::Day:
+    case TDataItemSource::Day:
         value = EnglishDayName(DecodeDate(Now()).dayOfWeek());
         return true;
-    case What::ThemePath:
-        if (!ThemeFolder)
-            return false;
-        value = ShortText(ThemeFolder());
-        return true;
+    case TDataItemSource::ThemePath:
+        return false; // only a theme knows its folder
     default:
         break;
     }
     if (!a)
         return false; // adapter items stay as typed without a watched adapter
-    switch (it.what) {
-    case What::Name:
+    switch (item->Source) {
+    case TDataItemSource::Name:
         value = ShortText(a->Description);
         return true;
-    case What::Speed:
+    case TDataItemSource::Speed:
         value = QString::number(a->Speed / 1000000u);
         return true;
-    case What::Rate:
-    case What::RateBits: {
+    case TDataItemSource::Rate:
+    case TDataItemSource::RateBits: {
         const double rate =
-            static_cast<double>(it.direction == In ? a->InRate(true) : a->OutRate(true));
-        value = FormatNumber(it.what == What::Rate ? rate / it.scale : rate * it.scale);
+            static_cast<double>(item->Direction == 0 ? a->InRate(true) : a->OutRate(true));
+        value = FormatNumber(item->Source == TDataItemSource::Rate ? rate / item->Scale
+                                                                   : rate * item->Scale);
         return true;
     }
-    case What::SinceReboot: {
-        const quint64 bytes = it.direction == In    ? a->LastIn
-                              : it.direction == Out ? a->LastOut
-                                                    : a->LastIn + a->LastOut;
-        value = FormatNumber(static_cast<double>(bytes) / it.scale);
+    case TDataItemSource::SinceReboot: {
+        const quint64 bytes = item->Direction == 0   ? a->LastIn
+                              : item->Direction == 1 ? a->LastOut
+                                                     : a->LastIn + a->LastOut;
+        value = FormatNumber(static_cast<double>(bytes) / item->Scale);
         return true;
     }
-    case What::Archive:
+    case TDataItemSource::Archive:
         try {
             const quint64 total =
-                Archives->Find(a->PhysicalAddress)->Total(it.period, it.direction);
-            value = FormatNumber(static_cast<double>(total) / it.scale);
+                Archives->Find(a->PhysicalAddress)->Total(item->Period, item->Direction);
+            value = FormatNumber(static_cast<double>(total) / item->Scale);
         } catch (const EArchiveError& e) {
-            qWarning().noquote() << e.Message;
+            qWarning().noquote() << e.Message();
             value = QStringLiteral("N/A");
         }
         return true;
@@ -309,34 +217,7 @@ bool TDataMine::Lookup(QStringView source, QString& value) const {
 }
 
 QString TDataMine::Expand(const QString& text) const {
-    QString result;
-    result.reserve(text.size());
-    const QStringView all(text);
-    const qsizetype n = all.size();
-    qsizetype pos = 0;
-    while (pos < n) {
-        const qsizetype open = all.indexOf(QLatin1Char('%'), pos);
-        if (open < 0) {
-            result += all.mid(pos);
-            break;
-        }
-        result += all.mid(pos, open - pos);
-        // Only the first 255 characters of a source count, so the search stops there.
-        const qsizetype limit = std::min(n, open + 1 + kMaxSource);
-        qsizetype close = open + 1;
-        while (close < limit && all[close] != QLatin1Char('%'))
-            ++close;
-        const QStringView source = all.mid(open + 1, close - open - 1);
-        QString value;
-        const bool known = !source.isEmpty() && Lookup(source, value);
-        if (source.isEmpty() || (known && value != source)) {
-            result += value;
-            pos = std::min(n, open + 1 + source.size() + 1);
-        } else {
-            // Unknown: the "%" stays and the name passes through as plain text.
-            result += QLatin1Char('%');
-            pos = open + 1;
-        }
-    }
-    return result;
+    return ExpandDataItems(text, [this](const TDataItem* item, QStringView source, QString& value) {
+        return Lookup(item, source, value);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "sampling/Adapters.h"
 #include "usage/Archive.h"
+#include "usage/DataItems.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,18 +35,17 @@ public:
     std::unique_ptr<TArchives> Archives;
     std::unique_ptr<TAdapters> Adapters;
     TAdapter* ActiveAdapter = nullptr; // not owned
-    // The folder of the loaded theme, set by whoever owns the theme; while empty, %Theme:Path%
-    // is an unknown item.
-    std::function<QString()> ThemeFolder;
+    // The value of one data item, or false when the item is unknown here (%Theme:Path% is
+    // known only to a theme).
+    bool Lookup(const TDataItem* item, QStringView source, QString& value) const;
 
 private:
     void MigrateProgramFolderLogs();
     void MigrateIndexNamedLogs();
     void ChooseActiveAdapter();
-    // The value of one data item, or false when the item is unknown.
-    bool Lookup(QStringView source, QString& value) const;
     QString FormatNumber(double value) const;
 };
 
-// The one data mine of the program; empty until start-up creates it.
-extern std::unique_ptr<TDataMine> DataMine;
+// The data mine of the program, owned by the program's composition root; null until start-up
+// creates it and after shut-down.
+extern TDataMine* DataMine;

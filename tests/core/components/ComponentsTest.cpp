@@ -4,8 +4,9 @@
 #include "components/ThemeShape.h"
 #include "components/ThemeText.h"
 #include "core/raster/GuiApp.h"
+#include "document/ThemeProperty.h"
 #include "raster/Bitmap32.h"
-#include "theme/ThemeReader.h"
+#include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -315,7 +316,7 @@ TEST(ThemeShapeAndImage, Drawing) {
     TThemeImage image;
     image.Width = 10;
     image.Height = 10;
-    image.Read(element, dir.path() + QLatin1Char('/'));
+    image.Read(element, FolderExpander(dir.path() + QLatin1Char('/')));
     ASSERT_FALSE(image.Picture.Empty());
     Fresh(s, 80, 80);
     image.Draw(s);
@@ -323,7 +324,7 @@ TEST(ThemeShapeAndImage, Drawing) {
     EXPECT_EQ(s.Pixel(64, 64), 0xFF000000u);
 
     element.child("path").text().set("%THEME:Path%\\missing.bmp");
-    image.Read(element, dir.path() + QLatin1Char('/'));
+    image.Read(element, FolderExpander(dir.path() + QLatin1Char('/')));
     EXPECT_TRUE(image.Picture.Empty());
     Fresh(s, 80, 80);
     image.Draw(s);

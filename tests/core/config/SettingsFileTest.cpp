@@ -115,15 +115,14 @@ TEST_F(SettingsFileTest, WritesByAtomicReplace) {
 
 TEST_F(SettingsFileTest, AFailedWriteLeavesTheFileAsItWas) {
     TSettingsFile file = Open("[settings]\nx=1\n");
-    QFile::setPermissions(env.DataPath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool writable = QFileInfo(env.DataPath()).isWritable(); // root can write anyway
-    if (!writable) {
+    {
+        // Files may not grow past 8 bytes now: a full disk, for whoever we run as.
+        FileSizeLimit limit(8);
         EXPECT_FALSE(file.Write(Setting::x, 2));
-        EXPECT_EQ(file.Read(Setting::x), 1);
-        EXPECT_EQ(OnDisk(), QByteArray("[settings]\nx=1\n"));
     }
-    QFile::setPermissions(env.DataPath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(file.Read(Setting::x), 1);
+    EXPECT_EQ(OnDisk(), QByteArray("[settings]\nx=1\n"));
+    EXPECT_EQ(QDir(env.DataPath()).entryList(QDir::Files), QStringList{"config.ini"});
 }
 
 TEST_F(SettingsFileTest, BadFilesReadWithoutFault) {
@@ -175,15 +174,15 @@ TEST_F(SettingsFileTest, ValuesWithLineBreaksStayOnOneLine) {
 
 TEST_F(SettingsFileTest, OpenSettingsWritesCreatedAtEveryStart) {
     env.clock.Set(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
-    ASSERT_TRUE(OpenSettings());
-    const QString first = SettingsFile->Read(Setting::created);
+    std::unique_ptr<TSettingsFile> settings = OpenSettings();
+    const QString first = settings->Read(Setting::created);
     const QLocale locale = QLocale::system();
     EXPECT_EQ(first, locale.toString(QDate(2026, 3, 4), QLocale::ShortFormat) + QLatin1Char(' ') +
                          locale.toString(QTime(5, 6, 7), QLocale::LongFormat));
 
     env.clock.Set(QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
-    ASSERT_TRUE(OpenSettings());
-    const QString midnight = SettingsFile->Read(Setting::created);
+    settings = OpenSettings();
+    const QString midnight = settings->Read(Setting::created);
     // Exactly midnight: the time is left out.
     EXPECT_EQ(midnight, locale.toString(QDate(2026, 3, 5), QLocale::ShortFormat));
     EXPECT_TRUE(env.messages.messages.empty());
@@ -193,7 +192,7 @@ TEST_F(SettingsFileTest, OpenSettingsReportsAnUnwritableFolderOnce) {
     // A data folder that is a file cannot hold config.ini, whoever we run as.
     env.WriteFile(QStringLiteral("blocked"), "not a folder");
     SetFolders(env.DataPath() + QStringLiteral("blocked/"), env.ProgramPath());
-    EXPECT_FALSE(OpenSettings());
+    const std::unique_ptr<TSettingsFile> settings = OpenSettings();
     ASSERT_EQ(env.messages.messages.size(), 1u);
     const auto& m = env.messages.messages.front();
     EXPECT_EQ(m.caption, QStringLiteral("Config Error"));
@@ -204,8 +203,8 @@ TEST_F(SettingsFileTest, OpenSettingsReportsAnUnwritableFolderOnce) {
                   "preferences in the Settings dialog."));
     EXPECT_EQ(m.icon, MessageIcon::Error);
     // Reads give defaults, writes fail quietly.
-    EXPECT_EQ(SettingsFile->Read(Setting::dimfactor), 50);
-    EXPECT_FALSE(SettingsFile->Write(Setting::dimfactor, 20));
+    EXPECT_EQ(settings->Read(Setting::dimfactor), 50);
+    EXPECT_FALSE(settings->Write(Setting::dimfactor, 20));
     EXPECT_EQ(env.messages.messages.size(), 1u);
 }
 

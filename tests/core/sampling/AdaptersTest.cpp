@@ -151,7 +151,7 @@ TEST_F(AdaptersTest, LoweringTheAverageShortensTheHistoryAtTheNextSample) {
 
 TEST_F(AdaptersTest, AnAdapterWithLoggingOffKeepsItsRatesButLogsNothing) {
     env.WriteFile(QStringLiteral("config.ini"), "[performlogs]\n00-1A-2B-3C-4D-5E=0\n");
-    SettingsFile = std::make_unique<TSettingsFile>(env.DataPath() + QStringLiteral("config.ini"));
+    env.OpenSettingsFile();
     table.rows = {Row::Row(2, QStringLiteral("eth0"), 0x5E),
                   Row::Row(3, QStringLiteral("eth1"), 0x5F)};
     auto sampler = MakeSampler();
@@ -213,7 +213,7 @@ TEST_F(AdaptersTest, InterfacesThatAppearLaterAreSkipped) {
 
 TEST_F(AdaptersTest, AverageDataIsReadWhenTheSamplerIsCreated) {
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\naveragedata=3\n");
-    SettingsFile = std::make_unique<TSettingsFile>(env.DataPath() + QStringLiteral("config.ini"));
+    env.OpenSettingsFile();
     auto sampler = MakeSampler();
     EXPECT_EQ(AverageData, 3);
 }
@@ -221,7 +221,7 @@ TEST_F(AdaptersTest, AverageDataIsReadWhenTheSamplerIsCreated) {
 TEST_F(AdaptersTest, ASwitchedOffLogIsNoticedAtTheNextStep) {
     const QString ini = env.DataPath() + QStringLiteral("config.ini");
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\n");
-    SettingsFile = std::make_unique<TSettingsFile>(ini);
+    env.OpenSettingsFile(ini);
     table.rows = {Row::Row(2, QStringLiteral("eth0"), 0x5E)};
     auto sampler = MakeSampler();
     quint64 counter = 0;

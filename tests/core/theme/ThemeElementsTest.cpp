@@ -208,7 +208,7 @@ TEST_F(DocumentTest, ItemPastTheEndRaises) {
 
 TEST_F(DocumentTest, PositionAndSizeGoIntoTheNodeAndTheComponent) {
     FakeDisplay display;
-    SetDisplayTarget(&display);
+    theme->SetDisplayTarget(&display);
     LoadElements("<element name=\"main\" kind=\"DISPLAY\"/><element name=\"S\" kind=\"SHAPE\"/>");
     EXPECT_EQ(display.applied, QStringList{QStringLiteral("main")});
     TThemeElement& shape = theme->Elements().Item(1);

@@ -2,6 +2,8 @@
 
 #include "core/raster/GuiApp.h"
 #include "support/TestSupport.h"
+#include "theme/Composition.h"
+#include "theme/DisplayCanvas.h"
 #include "theme/DisplayTarget.h"
 #include "theme/Theme.h"
 
@@ -34,7 +36,7 @@ protected:
         QDir().mkpath(env.DataPath() + QStringLiteral("Themes"));
         theme = std::make_unique<TTheme>();
     }
-    ~ThemeTest() override { SetDisplayTarget(nullptr); }
+    ~ThemeTest() override { theme->SetDisplayTarget(nullptr); }
 
     // Writes Themes/<name>/repositary.xml and returns its path.
     QString WriteTheme(const QString& name, const QByteArray& xml) {

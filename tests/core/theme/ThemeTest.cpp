@@ -24,7 +24,7 @@ TEST(ThemeLibrary, InstallsTheDefaultsOnlyIntoAnAbsentLibrary) {
     QDir(env.DataPath() + QStringLiteral("Themes")).removeRecursively();
     QDir().mkpath(env.DataPath() + QStringLiteral("Themes"));
     TTheme second;
-    EXPECT_TRUE(second.ListThemes().isEmpty());
+    EXPECT_TRUE(second.Library().ListThemes().isEmpty());
 }
 
 TEST(ThemeLibrary, ReportsDefaultsThatCannotBeCopied) {
@@ -44,7 +44,7 @@ TEST_F(LibraryTest, ListsFoldersButNotDotFoldersOrFiles) {
     WriteTheme(QStringLiteral("alpha"), "<theme/>");
     QDir().mkpath(env.DataPath() + QStringLiteral("Themes/.hidden"));
     env.WriteFile(QStringLiteral("Themes/file.xml"), "x");
-    EXPECT_EQ(theme->ListThemes(), (QStringList{"alpha", "Beta"}));
+    EXPECT_EQ(theme->Library().ListThemes(), (QStringList{"alpha", "Beta"}));
 }
 
 TEST_F(LibraryTest, CreateThemeWritesThreeLinesAndAddsMain) {
@@ -103,11 +103,11 @@ TEST_F(LibraryTest, ThemeNameChecks) {
 
 TEST_F(LibraryTest, DeleteThemeRemovesOnlyItsFolder) {
     WriteTheme(QStringLiteral("Old"), "<theme/>");
-    EXPECT_TRUE(theme->DeleteTheme(QStringLiteral("Old")));
+    EXPECT_TRUE(theme->Library().DeleteTheme(QStringLiteral("Old")));
     EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("Themes/Old")));
-    EXPECT_FALSE(theme->DeleteTheme(QStringLiteral("Old")));
-    EXPECT_FALSE(theme->DeleteTheme(QString()));
-    EXPECT_FALSE(theme->DeleteTheme(QStringLiteral("..")));
+    EXPECT_FALSE(theme->Library().DeleteTheme(QStringLiteral("Old")));
+    EXPECT_FALSE(theme->Library().DeleteTheme(QString()));
+    EXPECT_FALSE(theme->Library().DeleteTheme(QStringLiteral("..")));
     EXPECT_TRUE(QFileInfo::exists(env.DataPath() + QStringLiteral("Themes")));
 }
 
@@ -200,7 +200,7 @@ TEST_F(LibraryTest, SaveKeepsContentAndSkipsAVanishedFile) {
 
 TEST_F(CompositionTest, RefreshSetsTheTrayTipFromTheHintElement) {
     FakeDisplay display;
-    SetDisplayTarget(&display);
+    theme->SetDisplayTarget(&display);
     LoadElements("<element name=\"main\" kind=\"DISPLAY\"><hintdata>Tip</hintdata></element>"
                  "<element name=\"Tip\" kind=\"TEXT\"><value>Theme in %THEME:Path%</value>"
                  "</element>");
@@ -222,21 +222,21 @@ TEST_F(CompositionTest, PaintDrawsMainThenTheRestOntoEveryCanvas) {
                  "<element name=\"main\" kind=\"DISPLAY\" width=\"10\" height=\"8\">"
                  "<colour>65280</colour></element>");
     TImageCanvas a, b;
-    theme->AddCanvas(&a);
-    theme->AddCanvas(&b);
-    theme->AddCanvas(&a); // already registered: no second paint
+    theme->Composition().AddCanvas(&a);
+    theme->Composition().AddCanvas(&b);
+    theme->Composition().AddCanvas(&a); // already registered: no second paint
     EXPECT_EQ(a.Paints(), 1);
-    theme->Refresh();
+    theme->Composition().Refresh();
     EXPECT_EQ(a.Paints(), 2);
     EXPECT_EQ(b.Paints(), 2);
     ASSERT_EQ(a.Image().size(), QSize(10, 8));
     EXPECT_EQ(a.Image().pixel(0, 0), 0xFF00FF00u); // main's colour, though listed second
     EXPECT_EQ(a.Image().pixel(3, 3), 0xFFFF0000u);
-    theme->PaintEnabled = false;
-    theme->Refresh();
+    theme->Composition().PaintEnabled = false;
+    theme->Composition().Refresh();
     EXPECT_EQ(a.Paints(), 2);
-    theme->RemoveCanvas(&a);
-    theme->Paint();
+    theme->Composition().RemoveCanvas(&a);
+    theme->Composition().Paint();
     EXPECT_EQ(a.Paints(), 2);
     EXPECT_EQ(b.Paints(), 3);
 }
@@ -244,28 +244,28 @@ TEST_F(CompositionTest, PaintDrawsMainThenTheRestOntoEveryCanvas) {
 TEST_F(CompositionTest, WithoutMainNothingIsPainted) {
     LoadElements("<element name=\"S\" kind=\"SHAPE\"/>");
     TImageCanvas canvas;
-    theme->AddCanvas(&canvas);
-    theme->Refresh();
+    theme->Composition().AddCanvas(&canvas);
+    theme->Composition().Refresh();
     EXPECT_EQ(canvas.Paints(), 0);
 }
 
 TEST_F(CompositionTest, GlassColourAndGlassSheet) {
     FakeDisplay display;
     display.glassColour = 0xFF204060u;
-    SetDisplayTarget(&display);
+    theme->SetDisplayTarget(&display);
     LoadElements("<element name=\"main\" kind=\"DISPLAY\" width=\"4\" height=\"4\">"
                  "<colour>-1</colour></element>");
     TImageCanvas canvas;
-    theme->Paint(&canvas);
+    theme->Composition().Paint(&canvas);
     EXPECT_EQ(canvas.Image().pixel(1, 1), 0xFF204060u);
     display.glassColour = 0xFF102030u; // a new system colour shows at the next paint
-    theme->Paint(&canvas);
+    theme->Composition().Paint(&canvas);
     EXPECT_EQ(canvas.Image().pixel(1, 1), 0xFF102030u);
     display.glassOn = true;
-    theme->Paint(&canvas);
+    theme->Composition().Paint(&canvas);
     EXPECT_EQ(canvas.Image().pixel(1, 1), 0xFF000000u);
-    SetDisplayTarget(nullptr);
-    theme->Paint(&canvas);
+    theme->SetDisplayTarget(nullptr);
+    theme->Composition().Paint(&canvas);
     EXPECT_EQ(canvas.Image().pixel(1, 1), 0xFF000000u); // no window: black
 }
 
@@ -277,8 +277,8 @@ TEST_F(CompositionTest, GraphsAdvanceOnEveryRefreshEvenWhenNotPainting) {
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->Plot(0).ValueAt(0), 4); // the build's own refresh
     EXPECT_EQ(graph->Plot(0).ValueAt(1), 0);
-    theme->PaintEnabled = false;
-    theme->Refresh();
+    theme->Composition().PaintEnabled = false;
+    theme->Composition().Refresh();
     EXPECT_EQ(graph->Plot(0).ValueAt(1), 4);
     EXPECT_EQ(graph->Plot(1).ValueAt(0), 0); // a word counts as 0
     EXPECT_EQ(graph->ScaleSize, 5);          // ceil(4 * 1.1)
@@ -293,7 +293,7 @@ TEST_F(CompositionTest, OversizedAndNegativeSurfacesDoNotFail) {
                  "<value>x</value><font><justify>1</justify><size>2000000000</size></font>"
                  "</element>");
     TImageCanvas canvas;
-    theme->Paint(&canvas);
+    theme->Composition().Paint(&canvas);
     EXPECT_LE(canvas.Image().width(), TBitmap32::kMaxSide);
     EXPECT_LE(qint64(canvas.Image().width()) * canvas.Image().height(), TBitmap32::kMaxPixels);
     auto* graph = dynamic_cast<TThemeGraph*>(theme->Elements().Item(1).Component());
@@ -303,7 +303,7 @@ TEST_F(CompositionTest, OversizedAndNegativeSurfacesDoNotFail) {
                  "<element name=\"S\" kind=\"SHAPE\" width=\"-5\"/>",
                  QStringLiteral("Negative"));
     TImageCanvas none;
-    theme->Paint(&none);
+    theme->Composition().Paint(&none);
     EXPECT_EQ(none.Paints(), 0);
 }
 
@@ -319,7 +319,7 @@ TEST_F(CompositionTest, DefaultThemesRender) {
         ASSERT_NE(main, nullptr) << name;
         EXPECT_EQ(main->Kind(), QStringLiteral("DISPLAY"));
         TImageCanvas canvas;
-        theme->Paint(&canvas);
+        theme->Composition().Paint(&canvas);
         ASSERT_EQ(canvas.Image().size(), QSize(main->Width(), main->Height())) << name;
         // The background is the display colour; the title line holds light text.
         const QRgb background = ThemeColourToSurface(main->Property({"colour"}).toInt());
@@ -347,7 +347,7 @@ TEST_F(LibraryTest, ManyElementsLoadAndRefreshInReasonableTime) {
     LoadElements("<element name=\"main\" kind=\"DISPLAY\" width=\"4\" height=\"4\"/>" + elements);
     EXPECT_EQ(theme->Elements().Count(), 20001);
     TImageCanvas canvas;
-    theme->AddCanvas(&canvas);
-    theme->Refresh();
+    theme->Composition().AddCanvas(&canvas);
+    theme->Composition().Refresh();
     EXPECT_EQ(canvas.Paints(), 2);
 }

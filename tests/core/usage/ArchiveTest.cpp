@@ -220,8 +220,7 @@ TEST_F(ArchiveTest, MonthTotalsFollowTheFirstDayOfTheUsageMonth) {
         env.WriteFile(kLog, DailyRecords(QDate(2026, 1, 1), c.now));
         env.WriteFile(QStringLiteral("config.ini"),
                       QStringLiteral("[settings]\nmonthoffset=%1\n").arg(c.offset).toUtf8());
-        SettingsFile =
-            std::make_unique<TSettingsFile>(env.DataPath() + QStringLiteral("config.ini"));
+        env.OpenSettingsFile();
         TArchives archives;
         TArchive* log = archives.Find(kKey);
         archives.ReloadPeriodSettings();
@@ -239,7 +238,7 @@ TEST_F(ArchiveTest, ChangingTheMonthOffsetIsNoticedAfterReload) {
     TArchive* log = archives.Find(kKey);
     EXPECT_EQ(log->Total(ThisMonth, KindIn), InSum(QDate(2026, 4, 1), QDate(2026, 4, 10)));
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\nmonthoffset=14\n");
-    SettingsFile = std::make_unique<TSettingsFile>(env.DataPath() + QStringLiteral("config.ini"));
+    env.OpenSettingsFile();
     archives.ReloadPeriodSettings();
     EXPECT_EQ(log->MonthIndex, -1);
     EXPECT_EQ(log->Total(ThisMonth, KindIn), InSum(QDate(2026, 3, 15), QDate(2026, 4, 10)));

@@ -28,7 +28,7 @@ protected:
                  "\naveragedata=0\n");
     }
     void TearDown() override {
-        DataMine.reset();
+        env.DestroyDataMine();
         QLocale::setDefault(QLocale::c());
         Accuracy = 2;
         AverageData = 5;
@@ -36,8 +36,7 @@ protected:
 
     void Settings(const QByteArray& ini) {
         env.WriteFile(QStringLiteral("config.ini"), ini);
-        SettingsFile =
-            std::make_unique<TSettingsFile>(env.DataPath() + QStringLiteral("config.ini"));
+        env.OpenSettingsFile();
     }
     QString Setting(const char* name) const {
         return SettingsFile->ReadString(QStringLiteral("settings"), QLatin1String(name),
@@ -89,7 +88,7 @@ TEST_F(DataMineTest, ExpandsDataItems) {
         // A value of 10^14 or more is written in scientific notation.
         {2, 1ull << 60, QStringLiteral("%Adapter:KBInPerSec%"), QStringLiteral("1.13E+15")},
     };
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     for (const Case& c : cases) {
         Accuracy = static_cast<quint8>(c.accuracy);
         GiveRates(*DataMine, c.inRate, 0);
@@ -99,7 +98,7 @@ TEST_F(DataMineTest, ExpandsDataItems) {
 
 TEST_F(DataMineTest, NumbersUseTheUsersDecimalSeparatorWithoutGrouping) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     GiveRates(*DataMine, 1536 * 1024 * 2, 0);
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:KBInPerSec%")), QStringLiteral("3072,00"));
 }
@@ -107,7 +106,7 @@ TEST_F(DataMineTest, NumbersUseTheUsersDecimalSeparatorWithoutGrouping) {
 TEST_F(DataMineTest, SinceRebootFiguresKeepSixtyFourBits) {
     const quint64 three = 3ull << 30;
     table.SetCounters(2, three, three);
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:GBBothSinceReboot%")),
               QStringLiteral("6.00"));
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:MBInSinceReboot%")),
@@ -118,7 +117,7 @@ TEST_F(DataMineTest, SinceRebootFiguresKeepSixtyFourBits) {
 
 TEST_F(DataMineTest, WithoutAWatchedAdapterArchiveItemsAreNotAvailable) {
     Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=AA-BB\n");
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     EXPECT_EQ(DataMine->ActiveAdapter, nullptr);
     EXPECT_EQ(Setting("activeadapter"), QStringLiteral("AA-BB")); // kept
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive:MBInToday% MB")), QStringLiteral("N/A MB"));
@@ -128,7 +127,7 @@ TEST_F(DataMineTest, WithoutAWatchedAdapterArchiveItemsAreNotAvailable) {
 }
 
 TEST_F(DataMineTest, ArchiveItemsShowTheWatchedAdaptersTotals) {
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     GiveRates(*DataMine, 3 * 1048576, 1048576); // logged by the second tick
     EXPECT_EQ(
         DataMine->Expand(QStringLiteral("%Archive:MBInToday%/%Archive:MBOutToday%/"
@@ -143,19 +142,19 @@ TEST_F(DataMineTest, ArchiveItemsShowTheWatchedAdaptersTotals) {
 }
 
 TEST_F(DataMineTest, TextItemsAndTheThemeFolder) {
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%App:Path%")), DataFolder());
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Times:Date%")),
               QLocale().toString(QDate(2026, 12, 11), QLocale::ShortFormat));
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Times:Time%")),
               QLocale().toString(QTime(12, 0), QLocale::LongFormat));
-    DataMine->ThemeFolder = [] { return QStringLiteral("/themes/Darvelo/"); };
+    // Only a theme knows its folder: to the data mine alone the item is unknown.
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%THEME:PATH%x.bmp")),
-              QStringLiteral("/themes/Darvelo/x.bmp"));
+              QStringLiteral("%THEME:PATH%x.bmp"));
 }
 
 TEST_F(DataMineTest, ExpandSurvivesAnyText) {
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     const QString lone = QStringLiteral("%") + QString(100000, QLatin1Char('a'));
     EXPECT_EQ(DataMine->Expand(lone), lone);
     const QString percents(100001, QLatin1Char('%'));
@@ -176,7 +175,7 @@ TEST_F(DataMineTest, ExpandSurvivesAnyText) {
 }
 
 TEST_F(DataMineTest, ListAdaptersGivesOneLinePerAdapter) {
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     QStringList lines{QStringLiteral("old")};
     EXPECT_EQ(DataMine->ListAdapters(&lines), 0);
     EXPECT_EQ(lines,
@@ -191,7 +190,7 @@ TEST_F(DataMineTest, ListAdaptersGivesOneLinePerAdapter) {
 
 TEST_F(DataMineTest, AFirstStartWatchesTheLoopbackInterface) {
     Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\n");
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     ASSERT_NE(DataMine->ActiveAdapter, nullptr);
     EXPECT_EQ(DataMine->ActiveAdapter->Description, QStringLiteral("lo"));
     EXPECT_EQ(Setting("activeadapter"), kZero);
@@ -199,13 +198,13 @@ TEST_F(DataMineTest, AFirstStartWatchesTheLoopbackInterface) {
 
 TEST_F(DataMineTest, AnInterfaceNumberFromAnOlderVersionIsForgotten) {
     Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=2\n");
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     EXPECT_EQ(DataMine->ActiveAdapter, DataMine->Adapters->FindZeroAddress());
     EXPECT_EQ(Setting("activeadapter"), kZero);
 }
 
 TEST_F(DataMineTest, CycleAdapterWalksTheListAndStoresTheKey) {
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     ASSERT_EQ(DataMine->ActiveAdapter->PhysicalAddress, kEth);
     DataMine->CycleAdapter();
     EXPECT_EQ(DataMine->ActiveAdapter->PhysicalAddress, kZero);
@@ -218,7 +217,7 @@ TEST_F(DataMineTest, CycleAdapterWalksTheListAndStoresTheKey) {
 }
 
 TEST_F(DataMineTest, TrafficReachesTheAdaptersLog) {
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     GiveRates(*DataMine, 1000, 0);
     const TArchive* log = DataMine->Archives->Find(kEth);
     ASSERT_EQ(log->Count(), 1);
@@ -238,7 +237,7 @@ TEST_F(DataMineTest, ProgramFolderLogsAreImportedOnYes) {
     }
     env.WriteFile(QStringLiteral("Logs/A.dat"), "newer");
     env.messages.answers = {true};
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     ASSERT_EQ(env.messages.messages.size(), 1u);
     const auto& q = env.messages.messages.front();
     EXPECT_TRUE(q.question);
@@ -261,7 +260,7 @@ TEST_F(DataMineTest, ProgramFolderLogsAreErasedOnNoAndNotAskedForTwice) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     env.messages.answers = {false};
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     EXPECT_EQ(env.messages.messages.size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(env.ProgramPath() + QStringLiteral("Logs/A.dat")));
     EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("Logs/A.dat")));
@@ -269,14 +268,14 @@ TEST_F(DataMineTest, ProgramFolderLogsAreErasedOnNoAndNotAskedForTwice) {
 
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     EXPECT_EQ(env.messages.messages.size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(env.ProgramPath() + QStringLiteral("Logs/A.dat")));
 }
 
 TEST_F(DataMineTest, NoProgramFolderLogsMeansNoQuestion) {
     Settings("[settings]\nlogsmigrated2=1\n");
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     EXPECT_TRUE(env.messages.messages.empty());
     EXPECT_EQ(Setting("logsmigrated"), QStringLiteral("1"));
 }
@@ -286,7 +285,7 @@ TEST_F(DataMineTest, LogsNamedByInterfaceNumberAreRenamedToTheirKey) {
     env.WriteFile(QStringLiteral("Logs/2.dat"), QByteArray(24, 'n'));
     env.WriteFile(QStringLiteral("Logs/") + kEth + ".dat", QByteArray(48, 'o'));
     env.WriteFile(QStringLiteral("Logs/7.dat"), QByteArray(24, 's')); // no such interface
-    DataMine = std::make_unique<TDataMine>();
+    env.CreateDataMine();
     EXPECT_EQ(env.ReadFile(QStringLiteral("Logs/") + kEth + ".dat"), QByteArray(24, 'n'));
     EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("Logs/2.dat")));
     EXPECT_TRUE(QFileInfo::exists(env.DataPath() + QStringLiteral("Logs/7.dat")));

@@ -1,20 +1,12 @@
-#include "theme/ThemeReader.h"
+#include "document/ThemeProperty.h"
 
 #include "config/SettingsFile.h"
-#include "theme/ThemeErrors.h"
-#include "usage/DataMine.h"
+#include "document/ThemeErrors.h"
 
-#include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <cmath>
-#include <sstream>
 
 namespace {
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata |
-                                   pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_doctype;
-
 bool ParseReal(const QString& text, double& value) {
     bool ok = false;
     value = QLocale::system().toDouble(text, &ok);
@@ -27,50 +19,6 @@ QString Quoted(const QString& text) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 } // namespace
-
-TThemeDocumentPtr ParseThemeDocument(const QByteArray& text, const QString& fileName) {
-    auto document = std::make_shared<TThemeDocument>();
-    const pugi::xml_parse_result result =
-        document->Xml.load_buffer(text.constData(), size_t(text.size()), kParseOptions);
-    if (!result)
-        return nullptr;
-    document->FileName = fileName;
-    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
-    document->Folder = slash >= 0 ? fileName.left(slash + 1) : QString();
-    return document;
-}
-
-TThemeDocumentPtr LoadThemeDocument(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxThemeFileSize)
-        return nullptr;
-    const QByteArray text = file.read(kMaxThemeFileSize + 1);
-    if (text.size() > kMaxThemeFileSize)
-        return nullptr;
-    return ParseThemeDocument(text, fileName);
-}
-
-QByteArray ThemeDocumentText(const TThemeDocument& document) {
-    // Raw output keeps the white space read from the file as the layout. White space between
-    // top-level nodes is not kept by the parser, so each of them gets a line of its own.
-    std::ostringstream out;
-    for (pugi::xml_node node = document.Xml.first_child(); node; node = node.next_sibling()) {
-        node.print(out, "\t", pugi::format_raw, pugi::encoding_utf8);
-        out << '\n';
-    }
-    const std::string text = out.str();
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
-bool SaveThemeDocument(const TThemeDocument& document) {
-    if (document.FileName.isEmpty() || !QFile::exists(document.FileName))
-        return false;
-    QSaveFile file(document.FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(ThemeDocumentText(document));
-    return file.commit();
-}
 
 int ToInteger(const QString& text) {
     int value = 0;
@@ -103,13 +51,6 @@ double TextToNumber(const QString& text) {
     return ParseReal(text.trimmed(), value) ? value : 0.0;
 }
 
-QString ExpandDataItems(const QString& text, const QString& themeFolder) {
-    QString result = text;
-    if (result.contains(QLatin1Char('%')))
-        result.replace(QStringLiteral("%THEME:Path%"), themeFolder, Qt::CaseInsensitive);
-    return DataMine ? DataMine->Expand(result) : result;
-}
-
 QString AsciiUpper(const QString& text) {
     QString result = text;
     for (QChar& c : result)
@@ -119,28 +60,50 @@ QString AsciiUpper(const QString& text) {
 }
 
 namespace ThemeProperty {
-pugi::xml_node Node(pugi::xml_node element, Path path) {
+namespace {
+pugi::xml_node Child(pugi::xml_node node, const char* name, bool create) {
+    pugi::xml_node child = node.child(name);
+    if (!child && create)
+        child = node.append_child(name);
+    return child;
+}
+
+pugi::xml_node Find(pugi::xml_node element, Path path, bool create) {
     pugi::xml_node node = element;
-    for (const char* name : path) {
-        pugi::xml_node child = node.child(name);
-        if (!child)
-            child = node.append_child(name);
-        node = child;
-    }
+    if (path.First)
+        node = Child(node, path.First, create);
+    if (node && path.Second)
+        node = Child(node, path.Second, create);
     return node;
 }
 
-QString Text(pugi::xml_node element, Path path, const QString& def) {
-    const char* text = Node(element, path).text().get();
-    return *text ? QString::fromUtf8(text) : def;
-}
-
-namespace {
 // The text of a property with blanks removed, or an empty text for "use the default".
 QString Trimmed(pugi::xml_node element, Path path) {
     return Text(element, path).trimmed();
 }
 } // namespace
+
+pugi::xml_node Node(pugi::xml_node element, Path path) {
+    return Find(element, path, true);
+}
+
+QString NodeText(pugi::xml_node node) {
+    QString text;
+    for (pugi::xml_node piece = node.first_child(); piece; piece = piece.next_sibling())
+        if (piece.type() == pugi::node_pcdata || piece.type() == pugi::node_cdata)
+            text += QString::fromUtf8(piece.value());
+    return text;
+}
+
+QString Text(pugi::xml_node element, Path path, const QString& def) {
+    const QString text = NodeText(Node(element, path));
+    return text.isEmpty() ? def : text;
+}
+
+QString Peek(pugi::xml_node element, Path path, const QString& def) {
+    const QString text = NodeText(Find(element, path, false));
+    return text.isEmpty() ? def : text;
+}
 
 int Integer(pugi::xml_node element, Path path, int def) {
     const QString text = Trimmed(element, path);
@@ -166,6 +129,14 @@ bool LenientBoolean(pugi::xml_node element, Path path, bool def) {
     } catch (const EConvertError&) {
         return false;
     }
+}
+
+void SetText(pugi::xml_node element, Path path, const QString& value) {
+    pugi::xml_node node = Node(element, path);
+    while (node.first_child())
+        node.remove_child(node.first_child());
+    if (!value.isEmpty())
+        node.append_child(pugi::node_pcdata).set_value(value.toUtf8().constData());
 }
 
 QString TextAttribute(pugi::xml_node node, const char* name, const QString& def) {

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "config/Errors.h"
 
 // Failures of the theme classes carry a fixed message for the caller that faces the user.
-class EThemeError : public std::runtime_error {
+class EThemeError : public EMeterlynError {
 public:
-    explicit EThemeError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& Message() const { return message_; }
-
-private:
-    QString message_;
+    using EMeterlynError::EMeterlynError;
 };
 
 // The theme file is missing or not well-formed XML.

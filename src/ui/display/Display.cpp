@@ -1,31 +1,23 @@
-#include "ui/Display.h"
+#include "ui/display/Display.h"
 
-#include "config/DataFolder.h"
 #include "config/Product.h"
 #include "config/SettingsFile.h"
 #include "raster/Bitmap32.h"
-#include "seams/Messages.h"
-#include "seams/Shell.h"
+#include "theme/Composition.h"
 #include "theme/Theme.h"
 #include "theme/ThemeElements.h"
-#include "ui/GeneralError.h"
-#include "ui/dialogs/About.h"
 #include "ui/dialogs/Icons.h"
-#include "ui/dialogs/Prompt.h"
 #include "usage/DataMine.h"
 
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QStyle>
 #include <QSystemTrayIcon>
-#include <QThread>
 #include <QWindow>
 #include <cmath>
 
@@ -34,6 +26,8 @@ namespace {
 constexpr int kMaximumSize = 8192;
 constexpr int kMinimumSize = 16;
 constexpr int kSnapDistance = 10;
+// A resize by dragging an edge is written to the settings once it has settled.
+constexpr int kGeometryWriteDelayMs = 300;
 
 bool trayAvailableOverride = false;
 
@@ -53,7 +47,24 @@ void TDisplay::SetSystemTrayAvailable(bool available) {
     trayAvailableOverride = available;
 }
 
-TDisplay::TDisplay() {
+Qt::WindowFlags DisplayWindowFlags(TBorderStyle style, bool taskbarEntry, bool alwaysOnTop,
+                                   bool dropShadow) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (style == TBorderStyle::None)
+        flags |= Qt::FramelessWindowHint;
+    const bool toolWindow =
+        style == TBorderStyle::ToolWindow || style == TBorderStyle::SizeableToolWindow;
+    // Tool windows have no taskbar entry: that is how the entry is hidden here.
+    if (toolWindow || !taskbarEntry)
+        flags = (flags & ~Qt::Window) | Qt::Tool;
+    if (alwaysOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (!dropShadow)
+        flags |= Qt::NoDropShadowWindowHint;
+    return flags;
+}
+
+TDisplay::TDisplay() : fader_([this] { return alpha_; }, [this](int alpha) { SetAlpha(alpha); }) {
     setObjectName(QStringLiteral("Display"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TranslucentBackground); // glass and colour keys need an alpha channel
@@ -64,10 +75,9 @@ TDisplay::TDisplay() {
     resize(410, 270);
     setWindowIcon(ProgramIcon());
 
-    BuildMenu();
     trayIcon_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
     trayIcon_->setObjectName(QStringLiteral("TrayIcon"));
-    trayIcon_->setContextMenu(popupMenu_.get());
+    trayIcon_->setContextMenu(menu_.Popup());
     trayIcon_->setToolTip(QString::fromLatin1(kApplicationTitle));
     connect(trayIcon_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { TrayActivated(reason); });
@@ -75,6 +85,9 @@ TDisplay::TDisplay() {
     dimmer_.setObjectName(QStringLiteral("Dimmer"));
     dimmer_.setSingleShot(false);
     connect(&dimmer_, &QTimer::timeout, this, &TDisplay::Dim);
+    geometryWrite_.setSingleShot(true);
+    geometryWrite_.setInterval(kGeometryWriteDelayMs);
+    connect(&geometryWrite_, &QTimer::timeout, this, &TDisplay::FlushGeometry);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &TDisplay::ApplicationStateChanged);
     glassColour_ = QGuiApplication::palette().color(QPalette::Highlight).rgb();
@@ -84,110 +97,10 @@ TDisplay::TDisplay() {
     PlaceOnScreen();
     alwaysOnTop_ = ReadSetting(Setting::alwaysontop);
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    dimmed_ = false;
-    fading_ = false;
     ApplyWindowFlags();
 }
 
 TDisplay::~TDisplay() = default;
-
-QAction* TDisplay::AddAction(QMenu* menu, const QString& objectName, const QString& caption,
-                             const QKeySequence& shortcut) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(objectName);
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action); // shortcuts act while the window has the focus
-    }
-    return action;
-}
-
-void TDisplay::BuildMenu() {
-    popupMenu_ = std::make_unique<QMenu>();
-    popupMenu_->setObjectName(QStringLiteral("PopupMenu"));
-    themesIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
-
-    QMenu* themes = popupMenu_->addMenu(themesIcon_, QStringLiteral("&Themes"));
-    themes->setObjectName(QStringLiteral("mThemes"));
-    AddAction(themes, QStringLiteral("mDesignActive"), QStringLiteral("Design Active.."),
-              QKeySequence(Qt::Key_F2));
-    connect(AddAction(themes, QStringLiteral("mCreate"), QStringLiteral("Create..")),
-            &QAction::triggered, this, [this] { Guarded([this] { CreateNewTheme(); }); });
-    themes->addSeparator();
-    AddAction(themes, QStringLiteral("mInstall"), QStringLiteral("Install.."));
-    AddAction(themes, QStringLiteral("mExport"), QStringLiteral("Export.."));
-    themes->addSeparator();
-    selectMenu_ = themes->addMenu(QStringLiteral("Select"));
-    selectMenu_->setObjectName(QStringLiteral("mSelect"));
-
-    AddAction(popupMenu_.get(), QStringLiteral("mSettings"), QStringLiteral("&Settings.."),
-              QKeySequence(Qt::CTRL | Qt::Key_S));
-    AddAction(popupMenu_.get(), QStringLiteral("mLogs"), QStringLiteral("&Logs.."),
-              QKeySequence(Qt::CTRL | Qt::Key_A));
-    AddAction(popupMenu_.get(), QStringLiteral("mBroadcasts"), QStringLiteral("&Broadcasts.."),
-              QKeySequence(Qt::CTRL | Qt::Key_B))
-        ->setVisible(false);
-    AddAction(popupMenu_.get(), QStringLiteral("mHosts"), QStringLiteral("&Hosts.."),
-              QKeySequence(Qt::CTRL | Qt::Key_H))
-        ->setVisible(false);
-    AddAction(popupMenu_.get(), QStringLiteral("mFindUpdates"), QStringLiteral("&Find Updates.."));
-    popupMenu_->addSeparator();
-
-    QMenu* help = popupMenu_->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("mHelp"));
-    connect(AddAction(help, QStringLiteral("mContents"), QStringLiteral("&Contents and Index")),
-            &QAction::triggered, this, [] {
-                Shell().Open(QStringLiteral("http://") + QString::fromLatin1(kMakerHost) +
-                             QString::fromLatin1(kHelpPath));
-            });
-    connect(AddAction(help, QStringLiteral("mAbout"), QStringLiteral("About..")),
-            &QAction::triggered, this, [this] {
-                TAbout about(this);
-                about.exec();
-            });
-    connect(AddAction(popupMenu_.get(), QStringLiteral("mMinimize"), QStringLiteral("Minimize")),
-            &QAction::triggered, this, [this] { showMinimized(); });
-    connect(AddAction(popupMenu_.get(), QStringLiteral("mExit"), QStringLiteral("&Exit")),
-            &QAction::triggered, this, [this] { close(); });
-
-    connect(popupMenu_.get(), &QMenu::aboutToShow, this, &TDisplay::RefreshThemeMenu);
-}
-
-void TDisplay::RefreshThemeMenu() {
-    selectMenu_->clear();
-    if (!Theme)
-        return;
-    for (const QString& name : Theme->ListThemes()) {
-        const QString caption = name.section(QLatin1Char('='), 0, 0);
-        QAction* entry = selectMenu_->addAction(themesIcon_, caption);
-        connect(entry, &QAction::triggered, this,
-                [this, caption] { Guarded([this, caption] { SelectTheme(caption); }); });
-    }
-}
-
-void TDisplay::SelectTheme(const QString& caption) {
-    if (!Theme)
-        return;
-    Theme->LoadTheme(DataFolder() + QStringLiteral("Themes/") + caption +
-                     QStringLiteral("/repositary.xml"));
-    // Only a theme that loaded becomes the active one.
-    if (SettingsFile)
-        SettingsFile->Write(Setting::activetheme, caption);
-}
-
-void TDisplay::CreateNewTheme() {
-    const QString name =
-        PromptForText(QStringLiteral("Enter a name for the new theme"),
-                      QStringLiteral("Theme Name"), QStringLiteral("Untitled Theme"));
-    // An empty or cancelled answer ends the command silently; a refused one says why.
-    if (!Theme || !AcceptThemeName(name))
-        return;
-    Theme->CreateTheme(name);
-    if (SettingsFile)
-        SettingsFile->Write(Setting::activetheme, name);
-    RefreshThemeMenu();
-}
 
 void TDisplay::ApplyDisplaySettings(TThemeElement& element) {
     ApplyDisplaySettings(ReadDisplaySettings(element));
@@ -213,7 +126,7 @@ void TDisplay::ApplyDisplaySettings(const TDisplayElementSettings& element) {
     snapping_ = ReadSetting(Setting::snaptoscreen);
     // 8. Dimmer.
     if (ReadSetting(Setting::dimonidle)) {
-        dimmer_.setInterval(std::max(1, ReadSetting(Setting::idleperiod)) * 1000);
+        dimmer_.setInterval(std::clamp(ReadSetting(Setting::idleperiod), 1, 60) * 1000);
         dimmer_.start();
     } else {
         dimmer_.stop();
@@ -254,18 +167,8 @@ void TDisplay::ApplyDisplaySettings(const TDisplayElementSettings& element) {
 
 void TDisplay::ApplyWindowFlags() {
     const bool wasVisible = isVisible();
-    Qt::WindowFlags flags = Qt::Window;
-    if (borderStyle_ == TBorderStyle::None)
-        flags |= Qt::FramelessWindowHint;
-    const bool toolWindow = borderStyle_ == TBorderStyle::ToolWindow ||
-                            borderStyle_ == TBorderStyle::SizeableToolWindow;
-    // Tool windows have no taskbar entry: that is how the entry is hidden here.
-    if (toolWindow || !taskbarEntry_)
-        flags = (flags & ~Qt::Window) | Qt::Tool;
-    if (alwaysOnTop_)
-        flags |= Qt::WindowStaysOnTopHint;
-    if (!dropShadow_)
-        flags |= Qt::NoDropShadowWindowHint;
+    const Qt::WindowFlags flags =
+        DisplayWindowFlags(borderStyle_, taskbarEntry_, alwaysOnTop_, dropShadow_);
     if (flags != windowFlags())
         setWindowFlags(flags);
     const bool sizeable =
@@ -293,33 +196,17 @@ void TDisplay::SetAlpha(int alpha) {
 }
 
 void TDisplay::Dim() {
-    if (dimmed_ || fading_)
+    if (fader_.Dimmed() || fader_.Fading())
         return;
-    int target = static_cast<int>(std::ceil(ReadSetting(Setting::dimfactor) * alpha_ / 100.0));
+    const qint64 factor = std::clamp(ReadSetting(Setting::dimfactor), 1, 90);
+    int target = static_cast<int>((factor * alpha_ + 99) / 100);
     if (target < MinimumAlpha)
         target = MinimumAlpha;
-    dimmed_ = true;
-    savedAlpha_ = alpha_;
-    fading_ = true;
-    while (alpha_ > target) {
-        SetAlpha(alpha_ - 1);
-        QThread::msleep(1);
-        QCoreApplication::processEvents();
-    }
-    fading_ = false;
+    fader_.Dim(target);
 }
 
 void TDisplay::Undim() {
-    if (!dimmed_ || fading_)
-        return;
-    dimmed_ = false;
-    fading_ = true;
-    while (alpha_ < savedAlpha_) {
-        SetAlpha(alpha_ + 1);
-        QThread::msleep(1);
-        QCoreApplication::processEvents();
-    }
-    fading_ = false;
+    fader_.Undim();
 }
 
 void TDisplay::SetHint(const QString& text) {
@@ -354,7 +241,7 @@ void TDisplay::SetGlassColour(QRgb colour) {
         return;
     glassColour_ = opaque;
     if (Theme)
-        Theme->Refresh();
+        Theme->Composition().Refresh();
 }
 
 void TDisplay::PaletteChanged() {
@@ -370,7 +257,7 @@ void TDisplay::CopyFrom(const TBitmap32& surface, const QRect& rect) {
 
 void TDisplay::RedrawTheme() {
     if (Theme)
-        Theme->Paint();
+        Theme->Composition().Paint();
 }
 
 void TDisplay::UpdateMask() {
@@ -420,14 +307,16 @@ void TDisplay::showEvent(QShowEvent* event) {
 
 void TDisplay::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    FlushGeometry();
     // Hidden by minimise-to-tray the icon stays; hidden for good (shut-down) it goes.
     if (!isMinimized() || !minimiseToTray_)
         trayIcon_->hide();
 }
 
 void TDisplay::closeEvent(QCloseEvent* event) {
+    FlushGeometry();
     if (Theme)
-        Theme->RemoveCanvas(this);
+        Theme->Composition().RemoveCanvas(this);
     event->accept();
     // The display window is the main window: closing it ends the program.
     QCoreApplication::quit();
@@ -440,15 +329,26 @@ void TDisplay::resizeEvent(QResizeEvent* event) {
 }
 
 void TDisplay::SaveGeometry() {
+    // The theme takes the new size at once, so the picture follows the window within this
+    // event; the position reaches config.ini once the resize has settled.
+    geometryWrite_.start();
+    if (Theme)
+        if (TThemeElement* main = Theme->Elements().Find(QStringLiteral("main"))) {
+            if (main->Width() != width())
+                main->SetWidth(width());
+            if (main->Height() != height())
+                main->SetHeight(height());
+        }
+}
+
+void TDisplay::FlushGeometry() {
+    if (!geometryWrite_.isActive())
+        return;
+    geometryWrite_.stop();
     if (SettingsFile) {
         SettingsFile->Write(Setting::x, x());
         SettingsFile->Write(Setting::y, y());
     }
-    if (Theme)
-        if (TThemeElement* main = Theme->Elements().Find(QStringLiteral("main"))) {
-            main->SetWidth(width());
-            main->SetHeight(height());
-        }
 }
 
 void TDisplay::moveEvent(QMoveEvent* event) {
@@ -501,7 +401,7 @@ void TDisplay::mouseMoveEvent(QMouseEvent* event) {
         dimmer_.stop();
         dimmer_.start();
     }
-    if (dimmed_ && ReadSetting(Setting::dimonidle))
+    if (fader_.Dimmed() && ReadSetting(Setting::dimonidle))
         Undim();
 }
 
@@ -513,7 +413,7 @@ void TDisplay::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 void TDisplay::contextMenuEvent(QContextMenuEvent* event) {
-    popupMenu_->popup(event->globalPos());
+    menu_.Popup()->popup(event->globalPos());
 }
 
 void TDisplay::changeEvent(QEvent* event) {
@@ -524,12 +424,12 @@ void TDisplay::changeEvent(QEvent* event) {
         return;
     if (isMinimized()) {
         if (Theme)
-            Theme->PaintEnabled = false;
+            Theme->Composition().PaintEnabled = false;
         if (minimiseToTray_ && trayIcon_->isVisible())
             QTimer::singleShot(0, this, [this] { hide(); });
     } else {
         if (Theme)
-            Theme->PaintEnabled = true;
+            Theme->Composition().PaintEnabled = true;
         RedrawTheme();
     }
 }
@@ -537,7 +437,7 @@ void TDisplay::changeEvent(QEvent* event) {
 void TDisplay::ApplicationStateChanged(Qt::ApplicationState state) {
     const bool dimOnSwitch = ReadSetting(Setting::dimonswitch);
     if (state == Qt::ApplicationActive) {
-        if (dimmed_ && dimOnSwitch)
+        if (fader_.Dimmed() && dimOnSwitch)
             Undim();
     } else if (state == Qt::ApplicationInactive) {
         if (dimOnSwitch)

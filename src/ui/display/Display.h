@@ -1,16 +1,17 @@
 #pragma once
 
+#include "theme/DisplayCanvas.h"
+#include "theme/DisplayTarget.h"
+#include "ui/display/DisplayCommands.h"
+#include "ui/display/DisplayMenu.h"
+#include "ui/display/Fader.h"
+
 #include <QImage>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
-#include "theme/DisplayCanvas.h"
-#include "theme/DisplayTarget.h"
-
 class QMenu;
-class QAction;
 class QSystemTrayIcon;
 
 // Window frame styles of a theme's display element.
@@ -18,6 +19,11 @@ enum class TBorderStyle { None, Single, Sizeable, ToolWindow, SizeableToolWindow
 
 // The window never goes below this alpha, by a theme or by dimming.
 inline constexpr int MinimumAlpha = 10;
+
+// The window flags of the display window: its frame style, whether it has a taskbar entry, the
+// topmost band and the drop shadow.
+Qt::WindowFlags DisplayWindowFlags(TBorderStyle style, bool taskbarEntry, bool alwaysOnTop,
+                                   bool dropShadow);
 
 // The program's main window: shows the composed theme picture once a second, carries the tray
 // icon and the context menu from which every command starts.
@@ -33,8 +39,8 @@ public:
     void SetAlwaysOnTop(bool onTop);
     void Dim();
     void Undim();
-    void RefreshThemeMenu();
-    void CreateNewTheme();
+    void RefreshThemeMenu() { menu_.RefreshThemeMenu(); }
+    void CreateNewTheme() { commands_.CreateNewTheme(); }
     void SetHint(const QString& text) override;
     TSurfaceColour GlassColour() const override { return glassColour_; }
     bool GlassSheetOn() const override { return glass_; }
@@ -42,15 +48,20 @@ public:
     void SetDisplayHeight(int height) override;
     // A new glass colour from the desktop palette: refresh at once with it.
     void SetGlassColour(QRgb colour);
+    // Writes a position changed by a resize to the settings now instead of when the resize
+    // has settled.
+    void FlushGeometry();
 
     // The composed theme picture, copied in by every paint of the theme.
     void CopyFrom(const TBitmap32& surface, const QRect& rect) override;
     const QImage& Picture() const { return picture_; }
 
-    QMenu* PopupMenu() const { return popupMenu_.get(); }
+    TDisplayCommands& Commands() { return commands_; }
+    QMenu* PopupMenu() const { return menu_.Popup(); }
     int Alpha() const { return alpha_; }
-    bool Dimmed() const { return dimmed_; }
-    bool Fading() const { return fading_; }
+    bool Dimmed() const { return fader_.Dimmed(); }
+    bool Fading() const { return fader_.Fading(); }
+    TFader& Fader() { return fader_; }
     bool TrayIconVisible() const { return trayWanted_; }
     bool TaskbarEntryVisible() const { return taskbarEntry_; }
     TBorderStyle BorderStyle() const { return borderStyle_; }
@@ -76,9 +87,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void BuildMenu();
-    QAction* AddAction(QMenu* menu, const QString& objectName, const QString& caption,
-                       const QKeySequence& shortcut = {});
     void ApplyWindowFlags();
     void SaveGeometry();
     void ApplicationStateChanged(Qt::ApplicationState state);
@@ -86,26 +94,23 @@ private:
     void PaletteChanged();
     void TrayActivated(int reason);
     void RestoreFromTray();
-    void SelectTheme(const QString& caption);
     void SetAlpha(int alpha);
     void SetSize(int width, int height);
     void UpdateMask();
     bool PlaceOnScreen();
 
-    std::unique_ptr<QMenu> popupMenu_;
-    QMenu* selectMenu_ = nullptr;
-    QIcon themesIcon_;
+    TDisplayCommands commands_{*this};
+    TDisplayMenu menu_{*this, commands_};
+    TFader fader_;
     std::unique_ptr<QSystemTrayIcon> trayIcon_;
     QTimer dimmer_;
+    QTimer geometryWrite_;
     QImage picture_;
     QRgb colour_ = 0xFFFFFFFF;
     QRgb transparentColour_ = 0xFFFF00FF;
     TSurfaceColour glassColour_ = 0xFF000000;
     QRegion mask_;
     int alpha_ = 255;
-    int savedAlpha_ = 255;
-    bool dimmed_ = false;
-    bool fading_ = false;
     bool glass_ = false;
     bool doTransparency_ = false;
     bool snapping_ = false;

@@ -1,4 +1,4 @@
-#include "config/DateTime.h"
+#include "seams/DateTime.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,0 +1,200 @@
+#include "app/Program.h"
+
+#include "config/DataFolder.h"
+#include "config/SettingsFile.h"
+#include "platform/LinuxInterfaceTable.h"
+#include "platform/SingleInstance.h"
+#include "seams/Messages.h"
+#include "theme/Composition.h"
+#include "theme/Theme.h"
+#include "ui/display/Display.h"
+#include "usage/DataMine.h"
+
+#include <QDebug>
+
+namespace {
+void Warn(const QString& caption, const QString& text) {
+    Messages().Show(caption, text, MessageIcon::Warning);
+}
+
+// Runs one step of the shut-down; its failure is logged and the next step runs all the same.
+template <class Step> void Guard(const char* what, Step step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        qWarning() << "Shut-down:" << what << "failed:" << error.what();
+    } catch (...) {
+        // Anything thrown here must not keep the usage logs from being saved.
+        qWarning() << "Shut-down:" << what << "failed";
+    }
+}
+} // namespace
+
+TProgram::TProgram(bool headless)
+    : headless_(headless), interfaceTable_(std::make_unique<TLinuxInterfaceTable>()) {}
+
+TProgram::~TProgram() {
+    ShutDown();
+}
+
+QWidget* TProgram::MainWindow() const {
+    return display_.get();
+}
+
+void TProgram::HandOver(const QString& argument) {
+    if (display_)
+        display_->Commands().HandOver(argument);
+    else
+        qInfo().noquote() << QStringLiteral("Package handed over: %1").arg(argument);
+}
+
+void TProgram::SettingChanged(const QString& section, const QString& key) {
+    // The program-wide values follow their keys, whoever wrote them.
+    const auto is = [&](const auto& setting) {
+        return (section.isEmpty() && key.isEmpty()) ||
+               (section.compare(QLatin1String(setting.section), Qt::CaseInsensitive) == 0 &&
+                key.compare(QLatin1String(setting.name), Qt::CaseInsensitive) == 0);
+    };
+    if (is(Setting::accuracy) || is(Setting::averagedata))
+        LoadProgramSettings(settings_.get());
+    if (is(Setting::monthoffset) && dataMine_)
+        dataMine_->Archives->ReloadPeriodSettings();
+}
+
+void TProgram::StartUp() {
+    // Settings; start-up goes on even when config.ini cannot be written.
+    settings_ = OpenSettings();
+    SettingsFile = settings_.get();
+    settingsHandler_ = settings_->AddChangeHandler(
+        [this](const QString& section, const QString& key) { SettingChanged(section, key); });
+
+    // The first-run test is remembered for the wizard.
+    firstRun_ = IsFirstRun(*settings_);
+    LoadProgramSettings(settings_.get());
+
+    // The data mine: log migrations, the sampler on this machine's interfaces, the watched
+    // adapter.
+    SetInterfaceTable(interfaceTable_.get());
+    dataMine_ = std::make_unique<TDataMine>();
+    DataMine = dataMine_.get();
+
+    // The main window; from now on a second start finds this instance.
+    if (!headless_) {
+        display_ = std::make_unique<TDisplay>();
+        instance_ = std::make_unique<TSingleInstance>(TSingleInstance::Name(DataFolder()));
+        instance_->OnArgument = [this](const QString& argument) { HandOver(argument); };
+        if (!instance_->Listen())
+            qWarning() << "Second starts cannot reach this instance: the local socket failed";
+    }
+
+    // The theme, drawing onto the display window.
+    theme_ = std::make_unique<TTheme>(dataMine_.get());
+    Theme = theme_.get();
+    if (display_) {
+        theme_->SetDisplayTarget(display_.get());
+        theme_->Composition().AddCanvas(display_.get());
+    }
+    // The first theme. An error other than a load or build failure (a value that is not a
+    // number, say) is reported like any uncaught error, and start-up goes on.
+    try {
+        themeLoaded_ = LoadFirstTheme();
+    } catch (const std::exception& error) {
+        themeLoaded_ = false;
+        Messages().Show(QStringLiteral("Meterlyn"), QString::fromUtf8(error.what()),
+                        MessageIcon::Error);
+    }
+    if (!headless_)
+        theme_->Composition().StartRefreshing();
+}
+
+// The pending theme of a package install, else "activetheme", else the library's first theme.
+bool TProgram::LoadFirstTheme() {
+    if (!PendingStartUpTheme.isEmpty()) {
+        const QString path = PendingStartUpTheme;
+        PendingStartUpTheme.clear();
+        // Reported with the path, since config.ini did not name this theme.
+        try {
+            theme_->LoadTheme(path);
+            return true;
+        } catch (const ELoadError& error) {
+            Warn(QStringLiteral("Load Error"), error.Message());
+        } catch (const EBuildError& error) {
+            Warn(QStringLiteral("Build Error"), error.Message());
+        }
+        return false;
+    }
+    const QString name = settings_->Read(Setting::activetheme);
+    try {
+        theme_->LoadTheme(ThemeFile(name));
+        return true;
+    } catch (const std::exception&) {
+        // Falls back to the library's first theme, which reports its own failure.
+    }
+    const QStringList themes = theme_->Library().ListThemes();
+    if (themes.isEmpty()) {
+        Warn(QStringLiteral("No Themes"),
+             QStringLiteral("The themes folder holds no theme, so Meterlyn starts without one"));
+        return false;
+    }
+    try {
+        theme_->LoadTheme(ThemeFile(themes.first()));
+        return true;
+    } catch (const ELoadError&) {
+        Warn(QStringLiteral("Load Error"),
+             QStringLiteral("The theme specified in ") + QStringLiteral("config.ini") +
+                 QStringLiteral(" could not be loaded.  It may either not exist or it may "
+                                "contain general syntax errors"));
+    } catch (const EBuildError&) {
+        Warn(QStringLiteral("Build Error"),
+             QStringLiteral("The theme specified in ") + QStringLiteral("config.ini") +
+                 QStringLiteral(" was loaded but could not be built.  Check to make sure a valid "
+                                "<theme> entry point exists"));
+    }
+    return false;
+}
+
+void TProgram::ShutDown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    // Nothing more is shown: the program is ending.
+    DiscardPostedMessages();
+    Guard("hiding the window", [this] {
+        if (display_)
+            display_->hide();
+    });
+    Guard("saving the theme", [this] {
+        if (theme_) {
+            theme_->Composition().StopRefreshing();
+            theme_->SaveTheme();
+        }
+    });
+    Guard("saving the usage logs", [this] {
+        if (dataMine_)
+            dataMine_->Archives->SaveAll();
+    });
+
+    // Then everything goes, in the reverse order of its making.
+    Guard("freeing the theme", [this] {
+        Theme = nullptr;
+        if (theme_ && display_)
+            theme_->Composition().RemoveCanvas(display_.get());
+        theme_.reset();
+    });
+    Guard("freeing the window", [this] {
+        instance_.reset();
+        display_.reset();
+    });
+    Guard("freeing the data mine", [this] {
+        DataMine = nullptr;
+        dataMine_.reset();
+        SetInterfaceTable(nullptr);
+    });
+    Guard("freeing the settings", [this] {
+        SettingsFile = nullptr;
+        if (settings_)
+            settings_->RemoveChangeHandler(settingsHandler_);
+        settings_.reset();
+    });
+    DiscardPostedMessages();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+class TDataMine;
+class TDisplay;
+class TLinuxInterfaceTable;
+class TSettingsFile;
+class TSingleInstance;
+class TTheme;
+
+// The composition root: makes the program-wide objects in start-up order, points their access
+// points (SettingsFile, DataMine, Theme) at them, and takes them down again in reverse order
+// while the application object still lives. Nothing of it is left to static destruction.
+class TProgram {
+public:
+    // A headless program (snapshots) makes no window and no single-instance listener.
+    explicit TProgram(bool headless = false);
+    ~TProgram();
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    void StartUp();
+    // Saves the theme, the usage logs and the settings, each on its own: a step that fails does
+    // not keep the next from running. Then frees every object. Runs once; later calls do nothing.
+    void ShutDown();
+
+    // The display window once StartUp has made it; nullptr before and in a headless program.
+    QWidget* MainWindow() const;
+    // Whether start-up ended with a theme loaded.
+    bool ThemeLoaded() const { return themeLoaded_; }
+    // A second start handed this argument over (a package path).
+    void HandOver(const QString& argument);
+
+private:
+    bool LoadFirstTheme();
+    void SettingChanged(const QString& section, const QString& key);
+
+    bool headless_;
+    bool shutDown_ = false;
+    bool firstRun_ = false;
+    bool themeLoaded_ = false;
+    int settingsHandler_ = 0;
+    std::unique_ptr<TLinuxInterfaceTable> interfaceTable_;
+    std::unique_ptr<TSettingsFile> settings_;
+    std::unique_ptr<TDataMine> dataMine_;
+    std::unique_ptr<TDisplay> display_;
+    std::unique_ptr<TSingleInstance> instance_;
+    std::unique_ptr<TTheme> theme_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <pugixml.hpp>
+
+class TBitmap32;
+
+// Turns a text with data items (%Category:Item%) into current figures.
+class IDataExpander {
+public:
+    virtual ~IDataExpander() = default;
+    virtual QString Expand(const QString& text) const = 0;
+};
+
+// Base of the drawable components; position and size in pixels come from the element's
+// attributes. A component is a cache of its element's node: built from it by Read, fed by
+// UpdateData once a second, never edited except for position and size.
+class TThemeComponent {
+public:
+    virtual ~TThemeComponent() = default;
+    // Reads the kind's properties from the element node (conversion errors propagate).
+    virtual void Read(pugi::xml_node element, const IDataExpander& expander) = 0;
+    // Takes the figures of this second from the node's data items.
+    virtual void UpdateData(pugi::xml_node element, const IDataExpander& expander) {
+        (void)element;
+        (void)expander;
+    }
+    virtual void Draw(TBitmap32& surface) { (void)surface; }
+
+    int Height = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// File operations Qt leaves to the system.
+
+// Brings a written file's content to the disk (fdatasync). False when the system refused.
+bool SyncFile(QFile& file);
+// Renames `from` to `to`, replacing what is at `to` in one step (a file, or a symbolic link,
+// which is replaced itself and whose target stays untouched).
+bool ReplaceFile(const QString& from, const QString& to);
+// Whether the path names a regular file (after following links), as opposed to a folder, a
+// FIFO, a device or a socket, which must not be opened as data.
+bool IsRegularFile(const QString& path);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <span>
+
+// Where a data item's value comes from.
+enum class TDataItemSource {
+    AppPath,     // the data folder
+    Date,        // today in the user's short date format
+    Time,        // now in the user's long time format
+    Day,         // the English name of today
+    ThemePath,   // the folder of the loaded theme
+    Name,        // the watched adapter's description
+    Speed,       // its nominal speed in whole megabits per second
+    Rate,        // averaged bytes per second divided by Scale
+    RateBits,    // averaged bytes per second multiplied by Scale
+    SinceReboot, // the interface's own counters divided by Scale
+    Archive,     // a period total of the watched adapter's log divided by Scale
+};
+
+// One data item: the text a theme writes (the palette offers it so), what it yields, and where
+// the palette of the element editor shows it.
+struct TDataItem {
+    const char* Text;     // "%Category:Item%", as the palette inserts it
+    const char* Group;    // palette group, nullptr for items the palette does not offer
+    const char* SubGroup; // palette sub-group within the group, or nullptr
+    TDataItemSource Source;
+    int Direction = 0;  // 0 received, 1 sent, 2 both
+    double Scale = 1.0; // divisor, or multiplier for bit rates
+    int Period = 0;     // for archive items: 0 this hour, 1 today, 2 week, 3 month, 4 year
+};
+
+// Every data item the expander understands, in the palette's display order; the items the
+// palette does not offer come last.
+std::span<const TDataItem> DataItemCatalogue();
+
+// The item named by the text between two "%" ("Adapter:KBInPerSec", any letter case), or
+// nullptr. The category is the text before the first ":", the item the rest.
+const TDataItem* FindDataItem(QStringView source);
+
+// Gives the value of one data item. `item` is the catalogue entry or nullptr for a name the
+// catalogue does not hold; `source` is the text between the two "%". Returns false when the
+// item is unknown, so it stays in the text as typed.
+using TDataItemLookup =
+    std::function<bool(const TDataItem* item, QStringView source, QString& value)>;
+
+// Replaces every data item of the text by its value. An unknown item keeps its "%" and its name;
+// a source runs to the next "%" (at most 255 characters of it count) or to the end of the text,
+// so "%%" disappears and a "%" ending the text is dropped.
+QString ExpandDataItems(const QString& text, const TDataItemLookup& lookup);

@@ -1,0 +1,72 @@
+#include "ui/display/DisplayCommands.h"
+
+#include "config/DataFolder.h"
+#include "config/Product.h"
+#include "config/SettingsFile.h"
+#include "seams/Dialogs.h"
+#include "seams/Messages.h"
+#include "seams/Shell.h"
+#include "theme/Theme.h"
+#include "ui/dialogs/About.h"
+#include "ui/display/Display.h"
+
+#include <QDebug>
+
+void TDisplayCommands::DesignActive() {}
+
+void TDisplayCommands::CreateNewTheme() {
+    const QString name =
+        Dialogs().PromptForText(QStringLiteral("Enter a name for the new theme"),
+                                QStringLiteral("Theme Name"), QStringLiteral("Untitled Theme"));
+    // An empty or cancelled answer ends the command silently; a refused one says why.
+    if (!Theme || !AcceptThemeName(name))
+        return;
+    Theme->CreateTheme(name);
+    if (SettingsFile)
+        SettingsFile->Write(Setting::activetheme, name);
+    display_.RefreshThemeMenu();
+}
+
+void TDisplayCommands::Install() {}
+
+void TDisplayCommands::Export() {}
+
+void TDisplayCommands::SelectTheme(const QString& caption) {
+    if (!Theme)
+        return;
+    Theme->LoadTheme(ThemeFile(caption));
+    // Only a theme that loaded becomes the active one.
+    if (SettingsFile)
+        SettingsFile->Write(Setting::activetheme, caption);
+}
+
+void TDisplayCommands::Settings() {
+    if (SettingsFile)
+        display_.SetAlwaysOnTop(SettingsFile->Read(Setting::alwaysontop));
+}
+
+void TDisplayCommands::Logs() {}
+
+void TDisplayCommands::FindUpdates() {}
+
+void TDisplayCommands::HelpContents() {
+    Shell().Open(QStringLiteral("http://") + QString::fromLatin1(kMakerHost) +
+                 QString::fromLatin1(kHelpPath));
+}
+
+void TDisplayCommands::About() {
+    TAbout about(&display_);
+    about.exec();
+}
+
+void TDisplayCommands::Minimize() {
+    display_.showMinimized();
+}
+
+void TDisplayCommands::Exit() {
+    display_.close();
+}
+
+void TDisplayCommands::HandOver(const QString& path) {
+    qInfo().noquote() << QStringLiteral("Package handed over: %1").arg(path);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QIcon>
+#include <QKeySequence>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QWidget;
+class TDisplayCommands;
+
+// The display window's context menu, also shown by the tray icon. Each entry runs one command;
+// shortcuts act while the window has the focus.
+class TDisplayMenu {
+public:
+    TDisplayMenu(QWidget& window, TDisplayCommands& commands);
+    ~TDisplayMenu();
+
+    QMenu* Popup() const { return popup_.get(); }
+    // Rebuilds Themes > Select from the theme library.
+    void RefreshThemeMenu();
+
+private:
+    QAction* AddAction(QMenu* menu, const QString& objectName, const QString& caption,
+                       void (TDisplayCommands::*command)(), const QKeySequence& shortcut = {});
+
+    QWidget& window_;
+    TDisplayCommands& commands_;
+    std::unique_ptr<QMenu> popup_;
+    QMenu* selectMenu_ = nullptr;
+    QIcon themesIcon_;
+};

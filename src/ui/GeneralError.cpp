@@ -1,5 +1,6 @@
 #include "ui/GeneralError.h"
 
+#include "config/Errors.h"
 #include "config/Product.h"
 #include "seams/Messages.h"
 
@@ -14,9 +15,12 @@ void Report(const QString& message) {
 void Guarded(const std::function<void()>& command) {
     try {
         command();
+    } catch (const EMeterlynError& e) {
+        Report(e.Message());
     } catch (const std::exception& e) {
         Report(QString::fromUtf8(e.what()));
     } catch (...) {
+        // Whatever a library threw: the program reports it and goes on, as for any error.
         Report(QStringLiteral("An unexpected error occurred."));
     }
 }

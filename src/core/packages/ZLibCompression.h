@@ -1,14 +1,14 @@
 #pragma once
 
+#include "config/Errors.h"
+
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 // Raised for every failure of packing or unpacking; the message is meant for the user.
-class EPackageError : public std::runtime_error {
+class EPackageError : public EMeterlynError {
 public:
-    explicit EPackageError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
+    using EMeterlynError::EMeterlynError;
 };
 
 // Reads and writes theme packages: a 32-bit little-endian member count, then per member the

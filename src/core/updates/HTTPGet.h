@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/Errors.h"
 #include "updates/HTTPResponseParser.h"
 
 #include <QString>
@@ -10,14 +11,16 @@
 class QSaveFile;
 class QTcpSocket;
 
-class EAlreadyActive : public std::runtime_error {
+class EAlreadyActive : public EMeterlynError {
 public:
-    EAlreadyActive() : std::runtime_error("This object is already downloading a file") {}
+    EAlreadyActive()
+        : EMeterlynError(QStringLiteral("This object is already downloading a file")) {}
 };
 
-class EFileAccessError : public std::runtime_error {
+class EFileAccessError : public EMeterlynError {
 public:
-    EFileAccessError() : std::runtime_error("The temporary update folder could not be accessed") {}
+    EFileAccessError()
+        : EMeterlynError(QStringLiteral("The temporary update folder could not be accessed")) {}
 };
 
 // Downloads one resource over plain HTTP/1.0 into a file, driven by socket events on the

@@ -241,3 +241,63 @@ TEST(DataFolder, FollowsMeterlynDataOrXdgDataHome) {
     qputenv("METERLYN_DATA", oldData);
     qputenv("XDG_DATA_HOME", oldXdg);
 }
+
+TEST_F(SettingsFileTest, AValueAlreadyStoredIsNotWrittenAgain) {
+    TSettingsFile file = Open("; kept as written\n[settings]\nx = 5\n");
+    int changes = 0;
+    file.AddChangeHandler([&](const QString&, const QString&) { ++changes; });
+    const quint64 generation = file.Generation();
+    EXPECT_TRUE(file.Write(Setting::x, 5));
+    EXPECT_EQ(OnDisk(), QByteArray("; kept as written\n[settings]\nx = 5\n"));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(file.Generation(), generation);
+    EXPECT_TRUE(file.Write(Setting::x, 6));
+    EXPECT_EQ(OnDisk(), QByteArray("; kept as written\n[settings]\nx=6\n"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_GT(file.Generation(), generation);
+}
+
+TEST_F(SettingsFileTest, ChangeHandlersHearEveryChange) {
+    TSettingsFile file = Open("[settings]\nx=1\n");
+    QStringList heard;
+    const int id = file.AddChangeHandler([&](const QString& section, const QString& key) {
+        heard << section + QLatin1Char('/') + key;
+    });
+    file.Write(Setting::accuracy, 4);
+    file.DeleteKey(QStringLiteral("settings"), QStringLiteral("x"));
+    file.DeleteKey(QStringLiteral("settings"), QStringLiteral("absent"));
+    EXPECT_EQ(heard, (QStringList{"settings/accuracy", "settings/x"}));
+
+    // Someone else edits the file: anything may have changed.
+    heard.clear();
+    QFile::remove(env.DataPath() + QStringLiteral("config.ini"));
+    env.WriteFile(QStringLiteral("config.ini"), "[settings]\naccuracy=7\nmonthoffset=3\n");
+    EXPECT_EQ(file.Read(Setting::accuracy), 7);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("/")});
+
+    file.RemoveChangeHandler(id);
+    heard.clear();
+    file.Write(Setting::accuracy, 5);
+    EXPECT_TRUE(heard.isEmpty());
+}
+
+TEST_F(SettingsFileTest, ProgramWideValuesStayInTheDialogsRanges) {
+    struct Case {
+        const char* content;
+        int accuracy;
+        int averageData;
+    } const cases[] = {
+        {"[settings]\n", 2, 5},
+        {"[settings]\naccuracy=4\naveragedata=0\n", 4, 0},
+        {"[settings]\naccuracy=2147483647\naveragedata=99\n", 14, 10},
+        {"[settings]\naccuracy=-1\naveragedata=-5\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TSettingsFile file = Open(c.content);
+        LoadProgramSettings(&file);
+        EXPECT_EQ(Accuracy, c.accuracy) << c.content;
+        EXPECT_EQ(AverageData, c.averageData) << c.content;
+    }
+    Accuracy = 2;
+    AverageData = 5;
+}

@@ -1,8 +1,14 @@
+#include "components/ComponentFactory.h"
 #include "components/ThemeGraph.h"
 #include "components/ThemeProgress.h"
 #include "components/ThemeShape.h"
 #include "components/ThemeText.h"
 #include "core/theme/ThemeFixture.h"
+#include "support/ScriptedInterfaceTable.h"
+#include "usage/DataMine.h"
+
+#include <functional>
+#include <vector>
 
 using DocumentTest = ThemeTest;
 
@@ -243,4 +249,79 @@ TEST_F(DocumentTest, DisplaySettingsUseTheWindowDefaults) {
     EXPECT_TRUE(other.UseVistaGlass);
     EXPECT_TRUE(other.DoTransparency);
     EXPECT_EQ(other.Style, 0);
+}
+
+// The designer and the display follow the document through the change reports: every edit is
+// reported within the operation that made it, and the display is drawn again at once.
+TEST_F(DocumentTest, EveryEditIsReportedAndDrawnAtOnce) {
+    LoadElements("<element name=\"main\" kind=\"DISPLAY\" width=\"40\" height=\"30\"/>"
+                 "<element name=\"A\" kind=\"SHAPE\"/>");
+    TImageCanvas canvas;
+    theme->Composition().AddCanvas(&canvas);
+    std::vector<TThemeChange::Kind> heard;
+    const int handler = theme->AddChangeHandler([&](const TThemeChange& change) {
+        heard.push_back(change.What);
+        if (change.What == TThemeChange::ElementAdded ||
+            change.What == TThemeChange::ElementChanged)
+            EXPECT_NE(change.Element, nullptr);
+    });
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        TThemeChange::Kind change;
+    } const steps[] = {
+        {"add", [&] { theme->AddElement(QStringLiteral("TEXT")); }, TThemeChange::ElementAdded},
+        {"move", [&] { theme->Elements().Find(QStringLiteral("A"))->SetX(5); },
+         TThemeChange::ElementChanged},
+        {"size", [&] { theme->Elements().Find(QStringLiteral("A"))->SetHeight(7); },
+         TThemeChange::ElementChanged},
+        {"rename",
+         [&] { theme->Elements().Find(QStringLiteral("A"))->SetName(QStringLiteral("B")); },
+         TThemeChange::ElementChanged},
+        {"duplicate", [&] { theme->DuplicateElement(QStringLiteral("B")); },
+         TThemeChange::ElementAdded},
+        {"reorder", [&] { theme->MoveElement(QStringLiteral("B"), 1); },
+         TThemeChange::ElementsReordered},
+        {"delete", [&] { theme->DeleteElement(QStringLiteral("B")); },
+         TThemeChange::ElementRemoved},
+        {"rebuild", [&] { theme->BuildTheme(); }, TThemeChange::Built},
+    };
+    for (const Step& step : steps) {
+        heard.clear();
+        const int paints = canvas.Paints();
+        step.edit();
+        EXPECT_EQ(heard, std::vector<TThemeChange::Kind>{step.change}) << step.what;
+        EXPECT_EQ(canvas.Paints(), paints + 1) << step.what;
+    }
+    theme->RemoveChangeHandler(handler);
+    heard.clear();
+    theme->AddElement(QStringLiteral("TEXT"));
+    EXPECT_TRUE(heard.empty());
+    theme->Composition().RemoveCanvas(&canvas);
+}
+
+TEST(ComponentFactory, EachDrawnKindHasItsComponent) {
+    EXPECT_NE(dynamic_cast<TThemeText*>(CreateComponent(QStringLiteral("TEXT")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TThemeGraph*>(CreateComponent(QStringLiteral("GRAPH")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TThemeShape*>(CreateComponent(QStringLiteral("SHAPE")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TThemeProgress*>(CreateComponent(QStringLiteral("PROGRESS")).get()),
+              nullptr);
+    EXPECT_NE(CreateComponent(QStringLiteral("IMAGE")), nullptr);
+    for (const char* none : {"DISPLAY", "", "BUTTON", "text"})
+        EXPECT_EQ(CreateComponent(QString::fromLatin1(none)), nullptr) << none;
+}
+
+TEST_F(DocumentTest, DataItemsOfAThemeKnowItsFolderAndTheDataMine) {
+    ScriptedInterfaceTable table;
+    table.rows = {ScriptedInterfaceTable::Row(2, QStringLiteral("eth0"), 0x5E, 0, 0, 100000000)};
+    env.WriteFile(QStringLiteral("config.ini"),
+                  "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=00-1A-2B-3C-4D-5E\n");
+    env.OpenSettingsFile();
+    TTheme withMine(&env.CreateDataMine());
+    withMine.LoadTheme(WriteTheme(QStringLiteral("Mine"), "<theme/>"));
+    EXPECT_EQ(withMine.Expander().Expand(QStringLiteral("%THEME:Path%\\x.bmp on %Adapter:Name%")),
+              env.DataPath() + QStringLiteral("Themes/Mine/\\x.bmp on eth0"));
+    // Without a data mine only the folder is known.
+    EXPECT_EQ(theme->Expander().Expand(QStringLiteral("%Theme:Path% %Adapter:Name%")),
+              QStringLiteral(" %Adapter:Name")); // a "%" ending the text goes
 }

@@ -1,6 +1,7 @@
 #include "usage/Archive.h"
 
 #include "config/SettingsFile.h"
+#include "core/raster/GuiApp.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -303,6 +304,7 @@ TEST_F(ArchiveTest, ADamagedLogIsKeptBesideItAndReset) {
     EXPECT_TRUE(env.messages.messages.empty());
 
     log.Total(ThisMonth, KindIn);
+    DeliverPostedMessages();
     ASSERT_EQ(env.messages.messages.size(), 1u);
     const auto& m = env.messages.messages.front();
     EXPECT_EQ(m.caption, QStringLiteral("Read Error"));
@@ -316,6 +318,40 @@ TEST_F(ArchiveTest, ADamagedLogIsKeptBesideItAndReset) {
     EXPECT_EQ(env.ReadFile(kLog + QStringLiteral(".damaged")), bytes);
 }
 
+// A message box runs an event loop in which the sampler goes on logging. The damaged log is reset
+// before the user is told, so what is logged while the box is open stays.
+TEST_F(ArchiveTest, TrafficLoggedWhileTheReadErrorIsShownIsKept) {
+    class LoggingMessages final : public IMessages {
+    public:
+        explicit LoggingMessages(TArchive*& log) : log_(log) {}
+        void Show(const QString&, const QString&, MessageIcon) override {
+            for (int second = 0; second < 30; ++second)
+                log_->Add(1000, 10);
+            ++shown;
+        }
+        bool Ask(const QString&, const QString&, MessageIcon) override { return false; }
+        int shown = 0;
+
+    private:
+        TArchive*& log_;
+    };
+    EnsureGuiApplication(); // an event loop to deliver the message later
+    env.WriteFile(kLog, Record(Day(2026, 12, 1), 5, 5) + Record(HUGE_VAL, 1, 1));
+    TArchive* shownLog = nullptr;
+    LoggingMessages messages(shownLog);
+    SetMessages(&messages);
+    TArchive log(kKey);
+    shownLog = &log;
+    log.Total(ThisWeek, KindIn);
+    EXPECT_EQ(messages.shown, 0); // told after the step, not inside it
+    DeliverPostedMessages();
+    EXPECT_EQ(messages.shown, 1);
+    EXPECT_EQ(log.Total(Today, KindIn), 30000u);
+    ASSERT_TRUE(log.Save());
+    EXPECT_EQ(env.ReadFile(kLog), Record(Day(2026, 12, 11), 30000, 300));
+    SetMessages(&env.messages);
+}
+
 TEST_F(ArchiveTest, AnotherDamagedLogDoesNotReplaceTheFirstCopy) {
     const QByteArray first = Record(HUGE_VAL, 1, 1);
     const QByteArray second = Record(1e300, 2, 2);
@@ -326,6 +362,7 @@ TEST_F(ArchiveTest, AnotherDamagedLogDoesNotReplaceTheFirstCopy) {
     env.WriteFile(kLog, second);
     log.Load();
     log.Total(ThisWeek, KindIn);
+    DeliverPostedMessages();
     EXPECT_EQ(env.ReadFile(kLog + QStringLiteral(".damaged")), first);
     EXPECT_EQ(env.ReadFile(kLog + QStringLiteral(".damaged.2")), second);
     EXPECT_EQ(env.messages.messages.size(), 2u);

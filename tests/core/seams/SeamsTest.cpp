@@ -1,0 +1,50 @@
+#include "seams/Dialogs.h"
+#include "seams/Messages.h"
+
+#include "core/raster/GuiApp.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+TEST(PostedMessages, AreShownAfterTheStepInTheOrderTheyWerePosted) {
+    EnsureGuiApplication();
+    TestEnvironment env;
+    PostMessage(QStringLiteral("A"), QStringLiteral("first"), MessageIcon::Error);
+    PostMessage(QStringLiteral("B"), QStringLiteral("second"), MessageIcon::Warning);
+    EXPECT_TRUE(env.messages.messages.empty()); // not inside the step that posted them
+    QCoreApplication::processEvents();
+    ASSERT_EQ(env.messages.messages.size(), 2u);
+    EXPECT_EQ(env.messages.messages[0].caption, QStringLiteral("A"));
+    EXPECT_EQ(env.messages.messages[1].caption, QStringLiteral("B"));
+    EXPECT_EQ(env.messages.messages[1].icon, MessageIcon::Warning);
+    EXPECT_FALSE(env.messages.messages[0].question);
+}
+
+TEST(PostedMessages, AreDroppedWhenTheProgramEnds) {
+    EnsureGuiApplication();
+    TestEnvironment env;
+    PostMessage(QStringLiteral("A"), QStringLiteral("late"), MessageIcon::Error);
+    DiscardPostedMessages();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(env.messages.messages.empty());
+}
+
+TEST(Dialogs, FileFiltersBecomeQtNameFilters) {
+    EXPECT_EQ(FileDialogFilter(QStringLiteral("Darvelo Theme Package (*.dtp) | *.dtp")),
+              QStringLiteral("Darvelo Theme Package (*.dtp)"));
+    EXPECT_EQ(FileDialogFilter(QStringLiteral("Meterlyn 1.0 Data Files (*.dat)|*.dat")),
+              QStringLiteral("Meterlyn 1.0 Data Files (*.dat)"));
+    EXPECT_EQ(FileDialogFilter(QStringLiteral("Pictures|*.bmp;*.jpg|All|*")),
+              QStringLiteral("Pictures (*.bmp;*.jpg);;All (*)"));
+}
+
+TEST(Dialogs, WithoutWindowsEveryDialogIsCancelled) {
+    SetDialogs(nullptr);
+    EXPECT_TRUE(Dialogs()
+                    .PromptForText(QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("v"))
+                    .isEmpty());
+    EXPECT_TRUE(Dialogs().OpenFile({}, {}, {}, {}).isEmpty());
+    EXPECT_FALSE(Dialogs().ChooseColour(Qt::red).has_value());
+    EXPECT_FALSE(Dialogs().ChooseFont(QFont()).has_value());
+}

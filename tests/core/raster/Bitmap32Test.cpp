@@ -1,11 +1,11 @@
 #include "raster/Bitmap32.h"
-#include "GuiApp.h"
 #include "raster/Picture.h"
 #include "raster/Polygon32.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -47,7 +47,6 @@ TEST(ThemeColour, NegativeValuesNameSystemColours) {
 }
 
 TEST(ThemeColour, SystemColoursFollowThePalette) {
-    EnsureGuiApplication();
     const QColor highlight =
         QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
     const TSurfaceColour expected = 0xFF000000u | highlight.rgb();
@@ -213,7 +212,6 @@ TEST(Polygon32, EvenOddRuleAndAntialiasedEdges) {
 }
 
 TEST(Bitmap32, RendersTextWithAlpha) {
-    EnsureGuiApplication();
     TBitmap32 s;
     s.SetSize(60, 20);
     s.Clear(0xFF000000u);
@@ -239,7 +237,6 @@ TEST(Bitmap32, RendersTextWithAlpha) {
 }
 
 TEST(Picture, LoadsByExtensionAndFindsFilesIgnoringCase) {
-    EnsureGuiApplication();
     QTemporaryDir dir;
     QImage red(3, 2, QImage::Format_ARGB32);
     red.fill(Qt::red);

@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: run test deps dev bench fuzz clean
+.PHONY: run test deps dev bench check-format fuzz-build fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,12 +27,19 @@ bench: deps
 	cmake --build --preset release
 	for b in build/release/bench/bench_*; do "$$b"; done
 
-# libFuzzer targets (clang, address+undefined sanitizers), apart from the normal build. Both run
-# at once for FUZZ_TIME seconds; crashes land in build/fuzz/artifacts/.
-FUZZ_TIME ?= 600
-fuzz: deps
+# Lists the C++ files that differ from .clang-format; changes nothing.
+check-format: deps
+	bash scripts/check-format.sh
+
+# Builds the libFuzzer targets (clang, address+undefined sanitizers) apart from the normal build,
+# without running them: CI uses it so that a change to the readers cannot break them unseen.
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/fuzz
+
+# Runs both fuzz targets at once for FUZZ_TIME seconds; crashes land in build/fuzz/artifacts/.
+FUZZ_TIME ?= 600
+fuzz: fuzz-build
 	mkdir -p fuzz/corpus-package fuzz/corpus-http build/fuzz/artifacts
 	nice build/fuzz/fuzz_package -max_total_time=$(FUZZ_TIME) -max_len=16384 \
 		-artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-package fuzz/seeds/package & p=$$!; \

@@ -1,7 +1,6 @@
 // One refresh and paint (data update, drawing into a fresh surface, copy to a canvas) of each
 // default theme and of a stress theme of 50 elements with 5 graphs of 500 values.
 #include "config/DataFolder.h"
-#include "core/raster/GuiApp.h"
 #include "theme/Composition.h"
 #include "theme/DisplayCanvas.h"
 #include "theme/Theme.h"
@@ -9,10 +8,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
+// Text needs a GUI application; it lives until the process ends, like the program's own.
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_themes";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    Q_UNUSED(app);
+}
+
 QString SourceDir() {
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/..";
 }

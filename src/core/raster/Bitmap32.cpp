@@ -102,12 +102,17 @@ int ClampCoord(TCoord value) {
     return int(Clamp(value));
 }
 
-TThemeColour SystemColour(int index) {
+TThemeColour SystemColourFallback(int index) {
     if (index < 0 || index >= int(std::size(kSystemColours)))
         return 0;
+    return kSystemColours[index].fallback;
+}
+
+TThemeColour SystemColour(int index) {
+    if (index < 0 || index >= int(std::size(kSystemColours)) ||
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return SystemColourFallback(index);
     const SystemColourEntry& entry = kSystemColours[index];
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return entry.fallback;
     const QColor c = QGuiApplication::palette().color(entry.group, entry.role);
     return Rgb(c.red(), c.green(), c.blue());
 }

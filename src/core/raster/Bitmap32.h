@@ -13,8 +13,12 @@ using TThemeColour = qint32;
 using TSurfaceColour = quint32;
 
 // The current value of a system colour (Windows colour index) as a theme colour 0x00BBGGRR.
-// Taken from the application palette; a fixed table stands in when no GUI application runs.
+// Taken from the application palette; SystemColourFallback answers when no GUI application
+// runs and for indices the palette has no role for.
 TThemeColour SystemColour(int index);
+// The fixed value of a system colour (Windows' default scheme); 0 (black) for an index outside
+// Windows' range.
+TThemeColour SystemColourFallback(int index);
 // Resolves a system colour, swaps red and blue and makes the result opaque.
 TSurfaceColour ThemeColourToSurface(TThemeColour colour);
 

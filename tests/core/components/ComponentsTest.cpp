@@ -3,7 +3,6 @@
 #include "components/ThemeProgress.h"
 #include "components/ThemeShape.h"
 #include "components/ThemeText.h"
-#include "core/raster/GuiApp.h"
 #include "document/ThemeProperty.h"
 #include "raster/Bitmap32.h"
 #include "support/TestSupport.h"
@@ -57,7 +56,6 @@ TEST(ThemeText, LineAdvance) {
 }
 
 TEST(ThemeText, LinesAreDrawnAdvanceApart) {
-    EnsureGuiApplication();
     TBitmap32 s;
     Fresh(s, 40, 60);
     TThemeText text;
@@ -89,7 +87,6 @@ TEST(ThemeText, LinesAreDrawnAdvanceApart) {
 }
 
 TEST(ThemeText, JustificationWithinTheWidth) {
-    EnsureGuiApplication();
     TThemeText text;
     text.X = 20;
     text.Width = 10;
@@ -177,7 +174,6 @@ TEST(ThemeGraph, PlotPoints) {
 }
 
 TEST(ThemeGraph, DrawsOverWhatLiesBeneath) {
-    EnsureGuiApplication();
     pugi::xml_document doc;
     pugi::xml_node plots = doc.append_child("plots");
     plots.append_child("plot").append_attribute("colour").set_value(255);
@@ -253,7 +249,6 @@ TEST(ThemeProgress, FillAndLabel) {
 }
 
 TEST(ThemeProgress, VerticalFrameAndFill) {
-    EnsureGuiApplication();
     TThemeProgress bar;
     bar.X = 10;
     bar.Y = 200;
@@ -281,7 +276,6 @@ TEST(ThemeProgress, VerticalFrameAndFill) {
 }
 
 TEST(ThemeShapeAndImage, Drawing) {
-    EnsureGuiApplication();
     TThemeShape shape;
     shape.Width = 50;
     shape.Height = 20;
@@ -332,7 +326,6 @@ TEST(ThemeShapeAndImage, Drawing) {
 }
 
 TEST(ThemeGraph, ScaleLabelsStandOnEqualSteps) {
-    EnsureGuiApplication();
     TThemeGraph graph;
     graph.Width = 60;
     graph.Height = 54;

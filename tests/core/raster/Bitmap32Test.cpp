@@ -1,11 +1,11 @@
 #include "raster/Bitmap32.h"
-#include "GuiApp.h"
 #include "raster/Picture.h"
 #include "raster/Polygon32.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -35,19 +35,40 @@ TEST(ThemeColour, ConvertsWindowsColoursToSurfaceColours) {
         EXPECT_EQ(ThemeColourToSurface(c.theme), c.surface) << c.theme;
 }
 
-TEST(ThemeColour, NegativeValuesNameSystemColours) {
-    // Without a GUI application the fixed table answers: index 5 is the window colour (white),
-    // index 8 the window text (black); an unknown index gives black.
-    if (QCoreApplication::instance())
-        GTEST_SKIP() << "the palette answers once a GUI application exists";
-    EXPECT_EQ(ThemeColourToSurface(-2147483648 + 5), 0xFFFFFFFFu);
-    EXPECT_EQ(ThemeColourToSurface(-2147483648 + 8), 0xFF000000u);
+TEST(ThemeColour, SystemColourFallbackTable) {
+    // Windows' default values as 0x00BBGGRR; an index outside Windows' range gives black.
+    struct Case {
+        int index;
+        TThemeColour colour;
+    } const cases[] = {
+        {0, 0x00C8C8C8},  // scroll bar 200,200,200
+        {1, 0x00000000},  // desktop
+        {2, 0x00D1B499},  // active caption 153,180,209
+        {5, 0x00FFFFFF},  // window
+        {8, 0x00000000},  // window text
+        {13, 0x00FF9933}, // highlight 51,153,255
+        {14, 0x00FFFFFF}, // highlight text
+        {15, 0x00F0F0F0}, // button face
+        {17, 0x006D6D6D}, // grey text
+        {24, 0x00E1FFFF}, // tooltip background 255,255,225
+        {26, 0x00CC6600}, // hot-tracked item 0,102,204
+        {30, 0x00F0F0F0}, // menu bar, the last one
+        {31, 0},          {200, 0}, {255, 0}, {-1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemColourFallback(c.index), c.colour) << c.index;
+    EXPECT_EQ(ThemeColourToSurface(SystemColourFallback(5)), 0xFFFFFFFFu);
+    EXPECT_EQ(ThemeColourToSurface(SystemColourFallback(13)), 0xFF3399FFu);
+}
+
+TEST(ThemeColour, SystemColoursWithoutAPaletteRoleUseTheFallback) {
+    ASSERT_NE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), nullptr);
+    for (int index : {31, 100, 200, 255})
+        EXPECT_EQ(SystemColour(index), SystemColourFallback(index)) << index;
     EXPECT_EQ(ThemeColourToSurface(-2147483648 + 200), 0xFF000000u);
-    EXPECT_EQ(SystemColour(13), 0x00FF9933); // highlight 51,153,255 as 0x00BBGGRR
 }
 
 TEST(ThemeColour, SystemColoursFollowThePalette) {
-    EnsureGuiApplication();
     const QColor highlight =
         QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
     const TSurfaceColour expected = 0xFF000000u | highlight.rgb();
@@ -213,7 +234,6 @@ TEST(Polygon32, EvenOddRuleAndAntialiasedEdges) {
 }
 
 TEST(Bitmap32, RendersTextWithAlpha) {
-    EnsureGuiApplication();
     TBitmap32 s;
     s.SetSize(60, 20);
     s.Clear(0xFF000000u);
@@ -239,7 +259,6 @@ TEST(Bitmap32, RendersTextWithAlpha) {
 }
 
 TEST(Picture, LoadsByExtensionAndFindsFilesIgnoringCase) {
-    EnsureGuiApplication();
     QTemporaryDir dir;
     QImage red(3, 2, QImage::Format_ARGB32);
     red.fill(Qt::red);

@@ -1,14 +1,12 @@
 #include "seams/Dialogs.h"
 #include "seams/Messages.h"
 
-#include "core/raster/GuiApp.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 TEST(PostedMessages, AreShownAfterTheStepInTheOrderTheyWerePosted) {
-    EnsureGuiApplication();
     TestEnvironment env;
     PostMessage(QStringLiteral("A"), QStringLiteral("first"), MessageIcon::Error);
     PostMessage(QStringLiteral("B"), QStringLiteral("second"), MessageIcon::Warning);
@@ -22,7 +20,6 @@ TEST(PostedMessages, AreShownAfterTheStepInTheOrderTheyWerePosted) {
 }
 
 TEST(PostedMessages, AreDroppedWhenTheProgramEnds) {
-    EnsureGuiApplication();
     TestEnvironment env;
     PostMessage(QStringLiteral("A"), QStringLiteral("late"), MessageIcon::Error);
     DiscardPostedMessages();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/raster/GuiApp.h"
 #include "support/TestSupport.h"
 #include "theme/Composition.h"
 #include "theme/DisplayCanvas.h"
@@ -32,7 +31,6 @@ public:
 class ThemeTest : public ::testing::Test {
 protected:
     ThemeTest() {
-        EnsureGuiApplication();
         QDir().mkpath(env.DataPath() + QStringLiteral("Themes"));
         theme = std::make_unique<TTheme>();
     }

@@ -8,7 +8,6 @@ using LibraryTest = ThemeTest;
 using CompositionTest = ThemeTest;
 
 TEST(ThemeLibrary, InstallsTheDefaultsOnlyIntoAnAbsentLibrary) {
-    EnsureGuiApplication();
     TestEnvironment env;
     QDir().mkpath(env.ProgramPath() + QStringLiteral("Defaults/Themes/Plain/pictures"));
     QFile file(env.ProgramPath() + QStringLiteral("Defaults/Themes/Plain/pictures/a.png"));
@@ -28,7 +27,6 @@ TEST(ThemeLibrary, InstallsTheDefaultsOnlyIntoAnAbsentLibrary) {
 }
 
 TEST(ThemeLibrary, ReportsDefaultsThatCannotBeCopied) {
-    EnsureGuiApplication();
     TestEnvironment env; // the program folder holds no defaults
     TTheme theme;
     ASSERT_EQ(env.messages.messages.size(), 1u);

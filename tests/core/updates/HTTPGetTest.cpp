@@ -16,14 +16,6 @@
 
 namespace {
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "core_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv); // lives until the process ends
-}
-
 // Runs the event loop until the condition holds; false after the time-out.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
     if (condition())
@@ -85,8 +77,6 @@ struct Recorder {
 
 class HTTPGetTest : public ::testing::Test {
 protected:
-    // Before any member: sockets need the application's event dispatcher.
-    static void SetUpTestSuite() { EnsureApplication(); }
     QString Target() const { return dir.path() + QStringLiteral("/meterlyn.xml"); }
     QByteArray Stored() const {
         QFile file(Target());

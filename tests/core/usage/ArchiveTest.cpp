@@ -1,7 +1,6 @@
 #include "usage/Archive.h"
 
 #include "config/SettingsFile.h"
-#include "core/raster/GuiApp.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -335,7 +334,6 @@ TEST_F(ArchiveTest, TrafficLoggedWhileTheReadErrorIsShownIsKept) {
     private:
         TArchive*& log_;
     };
-    EnsureGuiApplication(); // an event loop to deliver the message later
     env.WriteFile(kLog, Record(Day(2026, 12, 1), 5, 5) + Record(HUGE_VAL, 1, 1));
     TArchive* shownLog = nullptr;
     LoggingMessages messages(shownLog);

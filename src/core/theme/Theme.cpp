@@ -43,16 +43,7 @@ bool CopyTree(const QString& source, const QString& target) {
 
 // Where the default themes were installed: beside the program, or under the install prefix.
 QString DefaultThemesSource() {
-    QStringList candidates{ProgramFolder() + QStringLiteral("Defaults/Themes")};
-    if (QCoreApplication::instance()) {
-        const QString dir = QCoreApplication::applicationDirPath();
-        candidates << dir + QStringLiteral("/Defaults/Themes")
-                   << dir + QStringLiteral("/../share/meterlyn/Defaults/Themes");
-    }
-    for (const QString& candidate : candidates)
-        if (QFileInfo(candidate).isDir())
-            return QDir::cleanPath(candidate);
-    return {};
+    return DefaultThemesFolder();
 }
 
 // A theme name must stay one folder inside the library.

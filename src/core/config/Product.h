@@ -10,7 +10,7 @@ inline constexpr const char* kApplicationTitle = "Meterlyn";
 
 // The application id: the name of the desktop entry, the icon and the AppStream file, the
 // maker's host turned round. The build reads this line, so the installed files follow it.
-inline constexpr const char* kApplicationId = "example.darvelo.Meterlyn";
+inline constexpr const char* kApplicationId = "example.darvelo.meterlyn";
 // The MIME type of theme packages (*.dtp), the same for the installed and the per-user
 // registration. The build reads this line too.
 inline constexpr const char* kPackageMimeType = "application/x-meterlyn-theme-package";

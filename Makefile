@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: run test deps dev bench check-format fuzz-build fuzz clean
+.PHONY: run test deps dev bench package check-format fuzz-build fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -26,6 +26,14 @@ bench: deps
 	cmake --preset release -DMETERLYN_BENCH=ON >/dev/null
 	cmake --build --preset release
 	for b in build/release/bench/bench_*; do "$$b"; done
+
+# The Debian package (release build, prefix /usr, dependencies from dpkg-shlibdeps), checked with
+# lintian: build/package/meterlyn_<version>_<arch>.deb.
+package: deps
+	cmake --preset package
+	cmake --build --preset package
+	cpack --preset package
+	lintian --info build/package/meterlyn_*.deb
 
 # Lists the C++ files that differ from .clang-format; changes nothing.
 check-format: deps

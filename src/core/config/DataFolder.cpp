@@ -46,6 +46,19 @@ const QString& ProgramFolder() {
     return programFolder;
 }
 
+QString DefaultThemesFolder() {
+    const QString program = ProgramFolder();
+    for (const QString& candidate : {program + QStringLiteral("Defaults/Themes"),
+                                     program + QStringLiteral("../share/meterlyn/Themes")}) {
+        // The program folder holds no symbolic links (it comes from /proc/self/exe), so ".."
+        // can be taken away by text.
+        const QString path = QDir::cleanPath(candidate);
+        if (QFileInfo(path).isDir())
+            return path;
+    }
+    return {};
+}
+
 void InitFolders() {
     SetFolders(DefaultDataFolder(), DefaultProgramFolder());
 }

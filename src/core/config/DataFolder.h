@@ -9,6 +9,11 @@ const QString& DataFolder();
 // The folder of the program file, ending with "/".
 const QString& ProgramFolder();
 
+// The folder of the default themes shipped with the program: ProgramFolder + "Defaults/Themes"
+// when it runs from a build folder, ProgramFolder + "../share/meterlyn/Themes" when it is
+// installed (bin/ beside share/). The first that exists, cleaned; empty when neither does.
+QString DefaultThemesFolder();
+
 // Determines both folders and creates the data folder with all its parents. Called once at
 // start; a data folder that cannot be created is not an error here.
 void InitFolders();

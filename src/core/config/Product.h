@@ -7,3 +7,10 @@ inline constexpr const char* kAddonsPath = "/products/meterlyn/2-0/addons.php";
 
 // The product name: the application title and the display window's caption.
 inline constexpr const char* kApplicationTitle = "Meterlyn";
+
+// The application id: the name of the desktop entry, the icon and the AppStream file, the
+// maker's host turned round. The build reads this line, so the installed files follow it.
+inline constexpr const char* kApplicationId = "example.darvelo.meterlyn";
+// The MIME type of theme packages (*.dtp), the same for the installed and the per-user
+// registration. The build reads this line too.
+inline constexpr const char* kPackageMimeType = "application/x-meterlyn-theme-package";

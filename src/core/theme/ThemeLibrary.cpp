@@ -5,7 +5,6 @@
 #include "document/ThemeErrors.h"
 #include "seams/Messages.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,19 +31,6 @@ bool CopyTree(const QString& source, const QString& target) {
     return true;
 }
 
-// Where the default themes were installed: beside the program, or under the install prefix.
-QString DefaultThemesSource() {
-    QStringList candidates{ProgramFolder() + QStringLiteral("Defaults/Themes")};
-    if (QCoreApplication::instance()) {
-        const QString dir = QCoreApplication::applicationDirPath();
-        candidates << dir + QStringLiteral("/Defaults/Themes")
-                   << dir + QStringLiteral("/../share/meterlyn/Defaults/Themes");
-    }
-    for (const QString& candidate : candidates)
-        if (QFileInfo(candidate).isDir())
-            return QDir::cleanPath(candidate);
-    return {};
-}
 } // namespace
 
 QString ThemesFolder() {
@@ -113,7 +99,7 @@ void TThemeLibrary::InstallDefaultThemes() {
     // half-filled library that is never filled again.
     const QString partial = DataFolder() + QStringLiteral("Themes.partial");
     QDir(partial).removeRecursively();
-    const QString source = DefaultThemesSource();
+    const QString source = DefaultThemesFolder();
     const bool copied =
         !source.isEmpty() && CopyTree(source, partial) && QDir().rename(partial, library);
     if (!copied) {

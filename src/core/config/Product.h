@@ -7,3 +7,9 @@ inline constexpr const char* kAddonsPath = "/products/meterlyn/2-0/addons.php";
 
 // The product name: the application title and the display window's caption.
 inline constexpr const char* kApplicationTitle = "Meterlyn";
+
+// The product id names the update definition on the update host and the files the update check
+// stores; the update level is this release's, and a definition announcing a higher one offers an
+// update.
+inline constexpr const char* kProductId = "meterlyn";
+inline constexpr int kUpdateLevel = 20;

@@ -10,6 +10,7 @@
 #include "theme/ThemeElements.h"
 #include "ui/GeneralError.h"
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/AutoUpdate.h"
 #include "ui/dialogs/Icons.h"
 #include "ui/dialogs/Prompt.h"
 #include "usage/DataMine.h"
@@ -87,6 +88,9 @@ TDisplay::TDisplay() {
     dimmed_ = false;
     fading_ = false;
     ApplyWindowFlags();
+    // Once the event loop runs, so a window made and dropped at once starts no check.
+    if (ReadSetting(Setting::autocheck))
+        QTimer::singleShot(0, this, [] { CheckForUpdates(true); });
 }
 
 TDisplay::~TDisplay() = default;
@@ -131,7 +135,9 @@ void TDisplay::BuildMenu() {
     AddAction(popupMenu_.get(), QStringLiteral("mHosts"), QStringLiteral("&Hosts.."),
               QKeySequence(Qt::CTRL | Qt::Key_H))
         ->setVisible(false);
-    AddAction(popupMenu_.get(), QStringLiteral("mFindUpdates"), QStringLiteral("&Find Updates.."));
+    connect(AddAction(popupMenu_.get(), QStringLiteral("mFindUpdates"),
+                      QStringLiteral("&Find Updates..")),
+            &QAction::triggered, this, [] { CheckForUpdates(false); });
     popupMenu_->addSeparator();
 
     QMenu* help = popupMenu_->addMenu(QStringLiteral("Help"));

@@ -559,6 +559,26 @@ TEST_F(AutoUpdateTest, CloseDuringTheDownloadWithYesCancelsIt) {
     EXPECT_EQ(ended, 0);
 }
 
+TEST_F(AutoUpdateTest, TheProgramEndingClosesTheWindowWithoutAsking) {
+    ServeUpdate(QByteArray(), " sha256=\"" + Sha256Hex("x") + "\"");
+    const QByteArray path = "/dl/meterlyn_2.1_amd64.deb";
+    messages.answers = {true};
+    const QPointer<TFAutoUpdate> window = StartSilent();
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 2; }));
+    server.Send(path, "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(10, 'x'));
+    ASSERT_TRUE(WaitFor([&] { return window && window->pDownloaded->value() == 1; }));
+    messages.answers = {false}; // a question would keep the program from ending
+
+    // What quitting does first: a window that refused would stop the program from ending.
+    QApplication::closeAllWindows();
+    EXPECT_EQ(messages.Texts(), QStringList{Question});
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->Closing());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->Transferring());
+    EXPECT_FALSE(QFile::exists(Installer()));
+}
+
 TEST_F(AutoUpdateTest, AStalledInstallerDownloadFailsAfterTheTimeOut) {
     ServeUpdate(QByteArray(), " sha256=\"" + Sha256Hex("x") + "\"");
     TFAutoUpdate::SetStallTimeout(200);

@@ -369,13 +369,10 @@ void TFAutoUpdate::reject() {
 }
 
 void TFAutoUpdate::closeEvent(QCloseEvent* event) {
-    // A close from outside (the window manager) asks like the Close button.
-    if (closing_ || ConfirmClose()) {
-        Release();
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    // The window has no close box, so a close that is not its own comes from the program
+    // ending (quit closes every window): never refuse it, and ask nothing.
+    Release();
+    event->accept();
 }
 
 void TFAutoUpdate::Release() {

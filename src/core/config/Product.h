@@ -14,3 +14,8 @@ inline constexpr const char* kApplicationId = "example.darvelo.meterlyn";
 // The MIME type of theme packages (*.dtp), the same for the installed and the per-user
 // registration. The build reads this line too.
 inline constexpr const char* kPackageMimeType = "application/x-meterlyn-theme-package";
+// The product id names the update definition on the update host and the files the update check
+// stores; the update level is this release's, and a definition announcing a higher one offers an
+// update.
+inline constexpr const char* kProductId = "meterlyn";
+inline constexpr int kUpdateLevel = 20;

@@ -55,6 +55,7 @@ inline constexpr IntSetting preferredformat{kSection, "preferredformat", 2};
 inline constexpr BoolSetting showballoons{kSection, "showballoons", true};
 inline constexpr BoolSetting showdropshadow{kSection, "showdropshadow", false};
 inline constexpr BoolSetting snaptoscreen{kSection, "snaptoscreen", false};
+inline constexpr TextSetting updatehost{kSection, "updatehost", ""}; // empty: kMakerHost
 inline constexpr IntSetting x{kSection, "x", 0};
 inline constexpr IntSetting y{kSection, "y", 0};
 } // namespace Setting

@@ -8,6 +8,7 @@
 #include "seams/Shell.h"
 #include "theme/Theme.h"
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/AutoUpdate.h"
 #include "ui/display/Display.h"
 
 #include <QDebug>
@@ -47,7 +48,9 @@ void TDisplayCommands::Settings() {
 
 void TDisplayCommands::Logs() {}
 
-void TDisplayCommands::FindUpdates() {}
+void TDisplayCommands::FindUpdates() {
+    CheckForUpdates(false);
+}
 
 void TDisplayCommands::HelpContents() {
     Shell().Open(QStringLiteral("http://") + QString::fromLatin1(kMakerHost) +

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "updates/HTTPGet.h"
+#include "updates/UpdateDefinition.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The update window: fetches the update definition, shows what changed in a newer release and,
+// on consent, downloads the installer from a mirror and opens it. It deletes itself when
+// closed. A silent window stays hidden unless a newer release is found.
+class TFAutoUpdate final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFAutoUpdate(bool silent, QWidget* parent = nullptr);
+    ~TFAutoUpdate() override;
+
+    // A transfer that receives no byte for this long fails like an unreachable server.
+    static void SetStallTimeout(int milliseconds);
+    static int StallTimeout();
+    // The orderly end of the program once the installer has been handed to the desktop;
+    // an empty function restores the default (QCoreApplication::quit).
+    static void SetProgramEnd(std::function<void()> end);
+
+    bool Silent() const { return silent_; }
+    // True from the start of a transfer until it completes, fails or is cancelled.
+    bool Transferring() const { return transferring_; }
+    bool Closing() const { return closing_; }
+
+    QProgressBar* pDownloaded;
+    QLabel* lStatus;
+    QGroupBox* ChangesGroup;
+    QPlainTextEdit* ChangesList;
+    QPushButton* bClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Escape goes the way of the Close button.
+    void reject() override;
+
+private:
+    void FormCreate();
+    void OnDefinitionDownload();
+    void OnDefinitionProgress();
+    void OnDownloadFail(int code);
+    void OnUpdateProgress();
+    void OnUpdateDownload();
+    void bCloseClick();
+    // Asks before a running transfer is cancelled; true when the window may close.
+    bool ConfirmClose();
+
+    void StartTransfer(const QString& url, const QString& file, quint16 port, qint64 limit);
+    void EndTransfer();
+    // Fails the transfer when it is stalled or larger than its bound.
+    void Watch();
+    bool OverLimit() const;
+    void DefinitionUnreadable();
+    void StartInstallerDownload(const TUpdateDefinition& definition);
+    // Tells why the installer is not opened and shows the folder that holds it instead.
+    void ShowInstallerFolder(const QString& reason);
+    void Grow(int clientHeight);
+    void CloseWindow();
+    // Stops the transfer for good: nothing of it reaches the window any more.
+    void Release();
+    void StartFailed();
+
+    bool silent_;
+    bool transferring_ = false;
+    bool closing_ = false;
+    qint64 limit_ = 0;
+    qint64 lastReceived_ = -1;
+    QElapsedTimer sinceLastByte_;
+    QTimer watchdog_;
+    TMirror mirror_;
+    QString installer_;
+    THTTPGet http_;
+};
+
+// Opens the update window. Interactive checks show it modally at once; silent ones (at start)
+// keep it hidden unless a newer release is found.
+void CheckForUpdates(bool silent);

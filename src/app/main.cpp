@@ -2,6 +2,7 @@
 
 #include "config/DataFolder.h"
 #include "config/SettingsFile.h"
+#include "platform/LinuxDesktop.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "seams/Dialogs.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
     SetMessages(&messageBoxes);
     TQtDialogs dialogs;
     SetDialogs(&dialogs);
+    TLinuxDesktop desktop;
+    SetDesktop(&desktop);
 
     // Ending the session or a service stop takes the same orderly way out as closing the
     // window, whatever window is open at that moment (a dialog's own event loop ends too).
@@ -165,6 +168,7 @@ int main(int argc, char** argv) {
             app.exec();
         program.ShutDown();
     }
+    SetDesktop(nullptr);
     SetDialogs(nullptr);
     SetMessages(nullptr);
     return 0;

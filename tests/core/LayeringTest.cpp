@@ -6,8 +6,8 @@
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <vector>
 #include <iostream>
+#include <vector>
 
 // The layering of src/ read from the sources themselves: the core never includes a Widgets
 // header, and the folders' dependencies point one way. A compiler only notices a wrong include

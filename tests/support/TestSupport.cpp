@@ -23,6 +23,7 @@ TestEnvironment::TestEnvironment()
     SetClock(&clock);
     SetMessages(&messages);
     SetDialogs(&dialogs);
+    SetDesktop(&desktop);
 }
 
 TestEnvironment::~TestEnvironment() {
@@ -33,6 +34,7 @@ TestEnvironment::~TestEnvironment() {
     SetClock(nullptr);
     SetMessages(nullptr);
     SetDialogs(nullptr);
+    SetDesktop(nullptr);
 }
 
 TSettingsFile& TestEnvironment::OpenSettingsFile(const QString& fileName) {

@@ -3,6 +3,7 @@
 #include "document/ThemeComponent.h"
 #include "seams/Clock.h"
 #include "seams/DateTime.h"
+#include "seams/Desktop.h"
 #include "seams/Dialogs.h"
 #include "seams/Messages.h"
 
@@ -126,8 +127,25 @@ private:
     }
 };
 
+// Keeps the autostart entry in memory and records package-type registrations.
+class RecordingDesktop final : public IDesktop {
+public:
+    bool AutostartEntryExists() override { return autostart; }
+    bool SetAutostartEntry(bool on, const QString& program) override {
+        autostart = on;
+        autostartProgram = on ? program : QString();
+        return true;
+    }
+    void RegisterPackageType(const QString& program) override { registered << program; }
+
+    bool autostart = false;
+    QString autostartProgram;
+    QStringList registered;
+};
+
 // A fresh data folder and program folder for one test, with the seams pointed at the test's
-// clock, message recorder and scripted dialogs; everything is put back when the test ends.
+// clock, message recorder, scripted dialogs and desktop; everything is put back when the test
+// ends.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -151,6 +169,7 @@ public:
     FixedClock clock;
     RecordingMessages messages;
     ScriptedDialogs dialogs;
+    RecordingDesktop desktop;
 
 private:
     QTemporaryDir dir_;

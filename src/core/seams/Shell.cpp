@@ -7,8 +7,8 @@ namespace {
 class DesktopShell final : public IShell {
 public:
     bool Open(const QString& target) override {
-        const QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target)
-                                                                : QUrl::fromLocalFile(target);
+        const QUrl url =
+            target.contains(QStringLiteral("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
         return QDesktopServices::openUrl(url);
     }
 };
@@ -17,5 +17,9 @@ DesktopShell desktop;
 IShell* installed = nullptr;
 } // namespace
 
-IShell& Shell() { return installed ? *installed : desktop; }
-void SetShell(IShell* shell) { installed = shell; }
+IShell& Shell() {
+    return installed ? *installed : desktop;
+}
+void SetShell(IShell* shell) {
+    installed = shell;
+}

@@ -1,0 +1,5 @@
+#include "ui/editor/ElementEditor.h"
+
+int EditElement(TThemeElement*) {
+    return QDialog::Rejected;
+}

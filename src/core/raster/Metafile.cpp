@@ -233,15 +233,39 @@ QSize EmfSize(const TBytes& emf) {
             PixelsAt96Dpi(qint64(header.frame[3]) - header.frame[1], kHundredthMmPerInch)};
 }
 
-struct TEmfScan {
-    qsizetype end = 0; // just past the end-of-file record
-    int drawing = 0;
-};
+// Records that libuemf cannot check. None of them draws anything libemf2svg knows of (text on
+// many lines, OpenGL, escapes, colour profiles), so they are left out rather than passed on
+// unchecked.
+bool Unchecked(quint32 type) {
+    switch (type) {
+    case 69:
+    case 96:
+    case 97:
+    case 102:
+    case 103:
+    case 105:
+    case 106:
+    case 107:
+    case 109:
+    case 110:
+    case 111:
+    case 112:
+    case 113:
+    case 117:
+    case 119:
+    case 120:
+    case 121:
+        return true;
+    default:
+        return false;
+    }
+}
 
-// Walks every record up to the end-of-file record: each must lie inside the file, be of a known
-// type, pass libuemf's own checks (which libemf2svg does not make) and carry no bitmap beyond
-// the limit. A file without an end-of-file record is cut short and refused.
-bool ScanEmf(const TBytes& emf, TEmfScan& scan) {
+// Walks every record up to the end-of-file record and keeps them in `kept`: each must lie inside
+// the file, be of a known type, pass libuemf's own checks (which libemf2svg does not make) and
+// carry no bitmap beyond the limit. A file without an end-of-file record is cut short and
+// refused.
+bool ScanEmf(const TBytes& emf, QByteArray& kept, int& drawing) {
     qsizetype offset = 0;
     qint64 bitmapPixels = 0;
     for (int count = 0; count <= kMaxRecords; ++count) {
@@ -253,9 +277,12 @@ bool ScanEmf(const TBytes& emf, TEmfScan& scan) {
             return false;
         if ((type == EMR_HEADER) != (offset == 0))
             return false;
-        if (!U_emf_record_safe(emf.At(offset)))
-            return false;
         const TBytes record(emf.At(offset), size);
+        offset += size;
+        if (Unchecked(type))
+            continue;
+        if (!U_emf_record_safe(record.At(0)))
+            return false;
         for (qsizetype field : BitmapHeaderFields(type)) {
             const qint64 pixels = BitmapPixels(record, record.U32(field));
             if (pixels < 0)
@@ -265,12 +292,10 @@ bool ScanEmf(const TBytes& emf, TEmfScan& scan) {
                 return false;
         }
         if (IsDrawing(type))
-            ++scan.drawing;
-        offset += size;
-        if (type == EMR_EOF) {
-            scan.end = offset;
+            ++drawing;
+        kept.append(record.At(0), size);
+        if (type == EMR_EOF)
             return true;
-        }
     }
     return false;
 }
@@ -807,11 +832,10 @@ QByteArray EmfFromWmf(const TBytes& wmf) {
 // header's bounds set to the frame in device units, so the SVG's view box is the frame.
 QByteArray PrepareEmf(const TBytes& emf, int& drawing) {
     TEmfHeader header;
-    TEmfScan scan;
-    if (!ReadEmfHeader(emf, header) || !ScanEmf(emf, scan))
+    QByteArray prepared;
+    drawing = 0;
+    if (!ReadEmfHeader(emf, header) || !ScanEmf(emf, prepared, drawing))
         return {};
-    drawing = scan.drawing;
-    QByteArray prepared(emf.At(0), scan.end);
     const double bounds[4] = {header.frame[0] / 100.0 * header.devicePerMmX,
                               header.frame[1] / 100.0 * header.devicePerMmY,
                               header.frame[2] / 100.0 * header.devicePerMmX,

@@ -20,7 +20,7 @@ constexpr qsizetype kMaxSvgSize = 16 * 1024 * 1024;
 // Pixels of all embedded bitmaps together.
 constexpr qint64 kMaxBitmapPixels = qint64(4096) * 4096;
 // Drawing records times the pixels of the picture: each record may cover the whole picture.
-constexpr qint64 kMaxDrawWork = qint64(1) << 30;
+constexpr qint64 kMaxDrawWork = qint64(1) << 29;
 
 // The picture's own size in pixels at 96 DPI: the box of a placeable WMF in its units per inch,
 // the frame of an EMF in hundredths of a millimetre. An empty size when the header is unreadable.

@@ -7,6 +7,11 @@ shapes.emf       EMF whose frame is 160 x 96 pixels at 96 DPI
                    an orange filled rectangle, pixels (10, 10) to (70, 70), no outline
                    a blue ellipse with a black outline inscribed in (90, 10) to (150, 70)
                    green text at (10, 75), 18 pixels high
+window.wmf       placeable WMF in the anisotropic mapping mode with a window of its own
+                 (origin 1000, 1000; 240 x 144 units over a box of 160 x 96 pixels): an orange
+                 rectangle at pixels (10, 10) to (70, 70)
+reference.emf    EMF recorded on a 120 DPI reference device whose frame starts one inch from
+                 the origin: 192 x 96 pixels at 96 DPI, an orange rectangle at (20, 20) to (80, 80)
 huge.wmf         placeable WMF whose box is 100032 x 100032 pixels at 96 DPI
 huge.emf         EMF whose frame is 100000 x 100000 pixels at 96 DPI
 truncated.wmf    shapes.wmf cut in the middle of its records
@@ -78,6 +83,24 @@ def shapes_wmf() -> bytes:
         wmf_record(0x0521, struct.pack("<H", len(text)) + text + struct.pack("<hh", px(75), px(10))),  # TEXTOUT
     ]
     return placeable_wmf((0, 0, px(160), px(96)), 1440, records, 5)
+
+
+def window_wmf() -> bytes:
+    # Window units are 2/3 of a pixel; the box is in twips.
+    def unit(v):
+        return 1000 + v * 3 // 2
+
+    records = [
+        wmf_record(0x0103, struct.pack("<H", 8)),  # SETMAPMODE MM_ANISOTROPIC
+        wmf_record(0x020B, struct.pack("<hh", 1000, 1000)),
+        wmf_record(0x020C, struct.pack("<hh", 144, 240)),
+        wmf_record(0x02FC, struct.pack("<HIH", BS_SOLID, ORANGE, 0)),
+        wmf_record(0x02FA, struct.pack("<HhhI", PS_NULL, 0, 0, BLACK)),
+        wmf_record(0x012D, struct.pack("<H", 0)),
+        wmf_record(0x012D, struct.pack("<H", 1)),
+        wmf_record(0x041B, struct.pack("<hhhh", unit(70), unit(70), unit(10), unit(10))),
+    ]
+    return placeable_wmf((0, 0, 2400, 1440), 1440, records, 2)
 
 
 def huge_wmf() -> bytes:
@@ -152,6 +175,26 @@ def shapes_emf() -> bytes:
     return emf((0, 0, 159, 95), (0, 0, 4233, 2540), records, 5)
 
 
+def reference_emf() -> bytes:
+    # Records in device units of a 120 DPI device: 1.25 device pixels to a pixel at 96 DPI.
+    def dev(v):
+        return v * 5 // 4
+
+    inch = 120
+    records = [
+        emf_record(39, struct.pack("<IIII", 1, BS_SOLID, ORANGE, 0)),
+        emf_record(37, struct.pack("<I", 1)),
+        emf_record(37, struct.pack("<I", 0x80000008)),
+        emf_record(43, rect(inch + dev(20), inch + dev(20), inch + dev(80), inch + dev(80))),
+    ]
+    data = bytearray(emf((inch + dev(20), inch + dev(20), inch + dev(80), inch + dev(80)),
+                         (2540, 2540, 2540 + 5080, 2540 + 2540), records, 2))
+    # 1200 x 1000 device pixels on 254 x 211.667 mm.
+    struct.pack_into("<iiii", data, 72, 1200, 1000, 254, 212)
+    struct.pack_into("<ii", data, 100, 254000, 211667)
+    return bytes(data)
+
+
 def huge_emf() -> bytes:
     records = [
         emf_record(39, struct.pack("<IIII", 1, BS_SOLID, ORANGE, 0)),
@@ -166,6 +209,8 @@ def main():
     files = {
         "shapes.wmf": wmf,
         "shapes.emf": emf_,
+        "window.wmf": window_wmf(),
+        "reference.emf": reference_emf(),
         "huge.wmf": huge_wmf(),
         "huge.emf": huge_emf(),
         "truncated.wmf": wmf[: len(wmf) * 2 // 3],

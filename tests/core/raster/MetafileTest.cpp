@@ -97,6 +97,11 @@ TEST(Metafile, FixturesLoadAtTheirNaturalSizeOnATransparentGround) {
          {160, 96},
          {{{12, 12}, kOrange}, {{68, 68}, kOrange}, {{8, 8}, 0}, {{72, 72}, 0}, {{120, 40}, 0}},
          {}},
+        // Every kind of record the loader carries over from a WMF reaches the picture.
+        {"records.wmf",
+         {200, 100},
+         {{{25, 15}, kBlue}, {{60, 50}, kBlue}, {{110, 85}, kBlue}, {{150, 30}, 0}},
+         {5, 60, 70, 16}},
         // Device units of the reference device are scaled to 96 DPI; the frame's origin is the
         // picture's top-left corner.
         {"reference.emf",

@@ -12,6 +12,9 @@ window.wmf       placeable WMF in the anisotropic mapping mode with a window of 
                  rectangle at pixels (10, 10) to (70, 70)
 reference.emf    EMF recorded on a 120 DPI reference device whose frame starts one inch from
                  the origin: 192 x 96 pixels at 96 DPI, an orange rectangle at (20, 20) to (80, 80)
+records.wmf      placeable WMF, 200 x 100 pixels, with one record of each kind the loader
+                 carries over (lines, polygons, arcs, text with advances, a bitmap, clipping...):
+                 a seed for the fuzzer and a check that every one of them is drawn
 huge.wmf         placeable WMF whose box is 100032 x 100032 pixels at 96 DPI
 huge.emf         EMF whose frame is 100000 x 100000 pixels at 96 DPI
 truncated.wmf    shapes.wmf cut in the middle of its records
@@ -101,6 +104,63 @@ def window_wmf() -> bytes:
         wmf_record(0x041B, struct.pack("<hhhh", unit(70), unit(70), unit(10), unit(10))),
     ]
     return placeable_wmf((0, 0, 2400, 1440), 1440, records, 2)
+
+
+def records_wmf() -> bytes:
+    def pts(*xy):
+        return struct.pack("<%dh" % len(xy), *xy)
+
+    # A 2 x 2 24-bit bitmap, bottom row first, rows padded to 4 bytes.
+    dib = (struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, 16, 0, 0, 0, 0)
+           + bytes([0, 0, 255, 0, 255, 0, 0, 0]) + bytes([255, 0, 0, 255, 255, 255, 0, 0]))
+    text = b"Dx"
+    records = [
+        wmf_record(0x0103, struct.pack("<H", 8)),
+        wmf_record(0x020B, struct.pack("<hh", 0, 0)),
+        wmf_record(0x020C, struct.pack("<hh", 100, 200)),
+        wmf_record(0x001E, b""),  # SAVEDC
+        wmf_record(0x0106, struct.pack("<H", 1)),  # SETPOLYFILLMODE alternate
+        wmf_record(0x0104, struct.pack("<H", 13)),  # SETROP2 copy pen
+        wmf_record(0x0107, struct.pack("<H", 3)),  # SETSTRETCHBLTMODE
+        wmf_record(0x012E, struct.pack("<H", 0)),  # SETTEXTALIGN
+        wmf_record(0x0201, struct.pack("<I", 0x00FFFFFF)),  # SETBKCOLOR
+        wmf_record(0x02FC, struct.pack("<HIH", BS_SOLID, BLUE, 0)),  # object 0
+        wmf_record(0x02FA, struct.pack("<HhhI", PS_SOLID, 2, 0, BLACK)),  # object 1
+        wmf_record(0x00F7, struct.pack("<HH", 0x300, 1) + struct.pack("<I", 0)),  # object 2, a palette
+        wmf_record(0x012D, struct.pack("<H", 0)),
+        wmf_record(0x012D, struct.pack("<H", 1)),
+        wmf_record(0x012D, struct.pack("<H", 2)),  # selecting the palette draws nothing
+        wmf_record(0x0214, pts(5, 5)),  # MOVETO y, x
+        wmf_record(0x0213, pts(5, 195)),  # LINETO
+        wmf_record(0x0324, struct.pack("<H", 3) + pts(10, 10, 40, 10, 25, 30)),  # POLYGON
+        wmf_record(0x0325, struct.pack("<H", 3) + pts(10, 40, 40, 40, 25, 60)),  # POLYLINE
+        wmf_record(0x0538, struct.pack("<HHH", 2, 3, 3) + pts(50, 10, 70, 10, 60, 30, 50, 40, 70, 40, 60, 60)),
+        wmf_record(0x061C, pts(6, 6, 30, 110, 10, 80)),  # ROUNDRECT h, w, b, r, t, l
+        wmf_record(0x0817, pts(10, 140, 10, 120, 30, 140, 10, 120)),  # ARC
+        wmf_record(0x081A, pts(10, 170, 10, 150, 30, 170, 10, 150)),  # PIE
+        wmf_record(0x0830, pts(10, 195, 10, 175, 30, 195, 10, 175)),  # CHORD
+        wmf_record(0x041F, struct.pack("<I", GREEN) + pts(95, 195)),  # SETPIXEL colour, y, x
+        wmf_record(0x0410, pts(1, 1, 1, 1)),  # SCALEWINDOWEXT
+        wmf_record(0x0416, pts(99, 199, 0, 0)),  # INTERSECTCLIPRECT b, r, t, l
+        wmf_record(0x0415, pts(99, 199, 98, 198)),  # EXCLUDECLIPRECT
+        wmf_record(0x02FB, struct.pack("<hhhhhBBBBBBBB", -14, 0, 0, 0, 700, 1, 1, 0, 0, 0, 0, 0, 0) + b"Times New Roman\0"),
+        wmf_record(0x012D, struct.pack("<H", 3)),
+        wmf_record(0x0209, struct.pack("<I", GREEN)),
+        wmf_record(0x0A32, pts(70, 10) + struct.pack("<HH", len(text), 4) + pts(60, 5, 95, 60) + text + pts(12, 12)),  # EXTTEXTOUT
+        wmf_record(0x0521, struct.pack("<H", 3) + b"\x80\xe9z\0" + pts(70, 60)),  # TEXTOUT in Windows-1252
+        wmf_record(0x061D, struct.pack("<I", 0x00F00021) + pts(10, 20, 80, 100)),  # PATBLT rop, h, w, y, x
+        wmf_record(0x0F43, struct.pack("<IH", 0x00CC0020, 0) + pts(2, 2, 0, 0, 20, 20, 75, 140) + dib),  # STRETCHDIB
+        wmf_record(0x0B41, struct.pack("<I", 0x00CC0020) + pts(2, 2, 0, 0, 10, 10, 75, 165) + dib),  # DIBSTRETCHBLT
+        wmf_record(0x0940, struct.pack("<I", 0x00CC0020) + pts(0, 0, 2, 2, 75, 180) + dib),  # DIBBITBLT
+        wmf_record(0x0626, struct.pack("<HH", 15, 0)),  # ESCAPE, skipped
+        wmf_record(0x01F0, struct.pack("<H", 1)),  # DELETEOBJECT: slot 1 is free again
+        wmf_record(0x02FA, struct.pack("<HhhI", PS_SOLID, 1, 0, ORANGE)),  # takes slot 1
+        wmf_record(0x012D, struct.pack("<H", 1)),
+        wmf_record(0x0214, pts(95, 5)),
+        wmf_record(0x0213, pts(95, 100)),
+        wmf_record(0x0127, struct.pack("<h", -1)),  # RESTOREDC
+    ]
+    return placeable_wmf((0, 0, 3000, 1500), 1440, records, 4)
 
 
 def huge_wmf() -> bytes:
@@ -211,6 +271,7 @@ def main():
         "shapes.emf": emf_,
         "window.wmf": window_wmf(),
         "reference.emf": reference_emf(),
+        "records.wmf": records_wmf(),
         "huge.wmf": huge_wmf(),
         "huge.emf": huge_emf(),
         "truncated.wmf": wmf[: len(wmf) * 2 // 3],

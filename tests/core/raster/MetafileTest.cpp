@@ -1,5 +1,6 @@
 #include "raster/Metafile.h"
 #include "GuiApp.h"
+#include "components/ThemeImage.h"
 #include "core/theme/ThemeFixture.h"
 #include "raster/Bitmap32.h"
 #include "raster/Picture.h"
@@ -101,7 +102,7 @@ TEST(Metafile, FixturesLoadAtTheirNaturalSizeOnATransparentGround) {
         {"records.wmf",
          {200, 100},
          {{{25, 15}, kBlue}, {{60, 50}, kBlue}, {{110, 85}, kBlue}, {{150, 30}, 0}},
-         {5, 60, 70, 16}},
+         {5, 68, 110, 18}},
         // Device units of the reference device are scaled to 96 DPI; the frame's origin is the
         // picture's top-left corner.
         {"reference.emf",
@@ -189,6 +190,11 @@ TEST(Metafile, HostileRecordsAreRefused) {
         EXPECT_TRUE(Metafile::SvgFromEmf(c.emf).isEmpty()) << c.what;
         EXPECT_TRUE(Metafile::Render(c.emf, Metafile::Kind::Emf, 8192, 1 << 24).isNull()) << c.what;
     }
+    // Records that libuemf cannot check are left out, and the rest is drawn.
+    const QImage unchecked = Metafile::Render(ShapesEmfWith(EmfRecord(96, {1, 2, 3})),
+                                              Metafile::Kind::Emf, 8192, 1 << 24);
+    ASSERT_FALSE(unchecked.isNull());
+    EXPECT_EQ(unchecked.pixel(12, 12), kOrange);
     // Records after the end-of-file record are never read.
     QByteArray trailing = emf + QByteArray(64, '\xff');
     EXPECT_FALSE(Metafile::Render(trailing, Metafile::Kind::Emf, 8192, 1 << 24).isNull());
@@ -256,12 +262,16 @@ TEST_F(ThemeTest, ImageElementsDrawMetafiles) {
                             folder + QStringLiteral("logo.wmf")));
     ASSERT_TRUE(QFile::copy(MetafilePath(QStringLiteral("shapes.emf")),
                             folder + QStringLiteral("Logo.EMF")));
+    ASSERT_TRUE(QFile::copy(MetafilePath(QStringLiteral("truncated.emf")),
+                            folder + QStringLiteral("cut.emf")));
     LoadElements("<element name=\"main\" kind=\"DISPLAY\" width=\"200\" height=\"220\">"
                  "<colour>8421504</colour></element>"
                  "<element name=\"W\" kind=\"IMAGE\" x=\"20\" y=\"10\" width=\"5\" height=\"5\">"
                  "<path>%THEME:Path%\\logo.wmf</path></element>"
                  "<element name=\"E\" kind=\"IMAGE\" x=\"20\" y=\"120\">"
-                 "<path>%THEME:Path%\\logo.emf</path></element>",
+                 "<path>%THEME:Path%\\logo.emf</path></element>"
+                 "<element name=\"T\" kind=\"IMAGE\" x=\"0\" y=\"0\">"
+                 "<path>%THEME:Path%\\cut.emf</path></element>",
                  QStringLiteral("Meta"));
     TImageCanvas canvas;
     theme->Paint(&canvas);
@@ -278,5 +288,10 @@ TEST_F(ThemeTest, ImageElementsDrawMetafiles) {
         EXPECT_EQ(image.pixel(20 + 155, top + 90), grey);
         EXPECT_GT(GreenPixels(image, QRect(30, top + 74, 40, 22)), 20);
     }
-    EXPECT_EQ(image.pixel(10, 5), grey);
+    EXPECT_EQ(image.pixel(10, 5), grey); // the cut file draws nothing
+    auto* cut =
+        dynamic_cast<TThemeImage*>(theme->Elements().Find(QStringLiteral("T"))->Component());
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(cut->Picture.Empty());
+    EXPECT_TRUE(env.messages.messages.empty());
 }

@@ -240,6 +240,7 @@ TEST(Metafile, ReplaysTheFuzzCorpus) {
     const QDir folder(TestDataPath(QStringLiteral("metafiles/fuzz")));
     const QStringList inputs = folder.entryList(QDir::Files);
     ASSERT_FALSE(inputs.isEmpty());
+    int drawn = 0;
     for (const QString& name : inputs) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -248,9 +249,11 @@ TEST(Metafile, ReplaysTheFuzzCorpus) {
             data.startsWith("\xd7\xcd\xc6\x9a") ? Metafile::Kind::Wmf : Metafile::Kind::Emf;
         const QImage image = Metafile::Render(data, kind, 1024, 256 * 1024);
         if (!image.isNull()) {
+            ++drawn;
             EXPECT_EQ(image.size(), Metafile::NaturalSize(data, kind)) << name.toStdString();
         }
     }
+    EXPECT_GT(drawn, 0); // the corpus holds good metafiles too
 }
 
 // An IMAGE element of a theme draws each metafile at its natural size at (x, y); the display

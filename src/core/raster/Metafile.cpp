@@ -101,63 +101,17 @@ enum : quint32 {
     EMR_LAST = 122,
 };
 
+// Record types that put pixels on the picture: poly lines and shapes, pixels, arcs and
+// ellipses, flood fills, paths filled or stroked, regions, bitmaps and text.
 bool IsDrawing(quint32 type) {
-    switch (type) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:  // poly lines and shapes
-    case 15: // set pixel
-    case 41:
-    case 42:
-    case 43:
-    case 44:
-    case 45:
-    case 46:
-    case 47:
-    case 53:
-    case 54:
-    case 55:
-    case 56: // flood fill, line to, arc to, poly draw
-    case 62:
-    case 63:
-    case 64: // fill and stroke paths
-    case 71:
-    case 72:
-    case 73:
-    case 74: // regions
-    case 76:
-    case 77:
-    case 78:
-    case 79:
-    case 80:
-    case 81: // bitmaps
-    case 83:
-    case 84:
-    case 85:
-    case 86:
-    case 87:
-    case 88:
-    case 89:
-    case 90:
-    case 91:
-    case 92:
-    case 96:
-    case 97:
-    case 108:
-    case 114:
-    case 116:
-    case 118:
-        return true;
-    default:
-        return false;
-    }
+    static constexpr quint32 kDrawing[] = {2,  3,  4,  5,  6,  7,  8,  15, 41,  42,  43,  44,
+                                           45, 46, 47, 53, 54, 55, 56, 62, 63,  64,  71,  72,
+                                           73, 74, 76, 77, 78, 79, 80, 81, 83,  84,  85,  86,
+                                           87, 88, 89, 90, 91, 92, 96, 97, 108, 114, 116, 118};
+    return std::find(std::begin(kDrawing), std::end(kDrawing), type) != std::end(kDrawing);
 }
 
-// Where a record keeps the offset of a bitmap header (BITMAPINFO) it carries, or 0.
+// Where a record keeps the offsets of the bitmap headers (BITMAPINFO) it carries.
 std::vector<qsizetype> BitmapHeaderFields(quint32 type) {
     switch (type) {
     case 76:
@@ -237,28 +191,9 @@ QSize EmfSize(const TBytes& emf) {
 // many lines, OpenGL, escapes, colour profiles), so they are left out rather than passed on
 // unchecked.
 bool Unchecked(quint32 type) {
-    switch (type) {
-    case 69:
-    case 96:
-    case 97:
-    case 102:
-    case 103:
-    case 105:
-    case 106:
-    case 107:
-    case 109:
-    case 110:
-    case 111:
-    case 112:
-    case 113:
-    case 117:
-    case 119:
-    case 120:
-    case 121:
-        return true;
-    default:
-        return false;
-    }
+    static constexpr quint32 kUnchecked[] = {69,  96,  97,  102, 103, 105, 106, 107, 109,
+                                             110, 111, 112, 113, 117, 119, 120, 121};
+    return std::find(std::begin(kUnchecked), std::end(kUnchecked), type) != std::end(kUnchecked);
 }
 
 // Walks every record up to the end-of-file record and keeps them in `kept`: each must lie inside

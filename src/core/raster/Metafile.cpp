@@ -151,6 +151,15 @@ qint64 BitmapPixels(const TBytes& record, quint32 offset) {
     return std::abs(qint64(record.I32(offset + 4))) * std::abs(qint64(record.I32(offset + 8)));
 }
 
+// libemf2svg gives up on the whole file at a run-length encoded bitmap; without that record
+// the rest of the picture is still drawn.
+bool IsRunLength(const TBytes& record, quint32 offset) {
+    if (offset == 0 || record.U32(offset) < 40)
+        return false;
+    const quint32 compression = record.U32(offset + 16);
+    return compression == 1 || compression == 2; // BI_RLE8, BI_RLE4
+}
+
 struct TEmfHeader {
     qint32 frame[4] = {};
     double devicePerMmX = 96.0 / 25.4;
@@ -218,14 +227,19 @@ bool ScanEmf(const TBytes& emf, QByteArray& kept, int& drawing) {
             continue;
         if (!U_emf_record_safe(record.At(0)))
             return false;
+        bool runLength = false;
         for (qsizetype field : BitmapHeaderFields(type)) {
-            const qint64 pixels = BitmapPixels(record, record.U32(field));
+            const quint32 header = record.U32(field);
+            const qint64 pixels = BitmapPixels(record, header);
             if (pixels < 0)
                 return false;
             bitmapPixels += pixels;
             if (bitmapPixels > kMaxBitmapPixels)
                 return false;
+            runLength = runLength || IsRunLength(record, header);
         }
+        if (runLength)
+            continue;
         if (IsDrawing(type))
             ++drawing;
         kept.append(record.At(0), size);

@@ -195,6 +195,14 @@ TEST(Metafile, HostileRecordsAreRefused) {
                                               Metafile::Kind::Emf, 8192, 1 << 24);
     ASSERT_FALSE(unchecked.isNull());
     EXPECT_EQ(unchecked.pixel(12, 12), kOrange);
+    // A bitmap that libemf2svg cannot decode (run-length encoded) is left out, not the picture.
+    QByteArray rle = EmfRecord(81, {0, 0, 100, 100, 0,          0,          0,         0,
+                                    2, 2, 80,  44,  124,        8,          0,         0x00CC0020,
+                                    2, 2, 40,  2,   2,          0x00080001, 1,         8,
+                                    0, 0, 1,   0,   0x0000FF00, 0x00000202, 0x00010000});
+    const QImage withRle = Metafile::Render(ShapesEmfWith(rle), Metafile::Kind::Emf, 8192, 1 << 24);
+    ASSERT_FALSE(withRle.isNull());
+    EXPECT_EQ(withRle.pixel(12, 12), kOrange);
     // Records after the end-of-file record are never read.
     QByteArray trailing = emf + QByteArray(64, '\xff');
     EXPECT_FALSE(Metafile::Render(trailing, Metafile::Kind::Emf, 8192, 1 << 24).isNull());

@@ -45,15 +45,18 @@ fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/fuzz
 
-# Runs both fuzz targets at once for FUZZ_TIME seconds; crashes land in build/fuzz/artifacts/.
+# Runs the fuzz targets at once for FUZZ_TIME seconds; crashes land in build/fuzz/artifacts/.
 FUZZ_TIME ?= 600
 fuzz: fuzz-build
-	mkdir -p fuzz/corpus-package fuzz/corpus-http build/fuzz/artifacts
+	mkdir -p fuzz/corpus-package fuzz/corpus-http fuzz/corpus-metafile build/fuzz/artifacts
 	nice build/fuzz/fuzz_package -max_total_time=$(FUZZ_TIME) -max_len=16384 \
 		-artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-package fuzz/seeds/package & p=$$!; \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		nice build/fuzz/fuzz_metafile -max_total_time=$(FUZZ_TIME) -max_len=16384 -timeout=10 \
+		-artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-metafile fuzz/seeds/metafile & m=$$!; \
 	nice build/fuzz/fuzz_http -max_total_time=$(FUZZ_TIME) -max_len=70000 \
 		-artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-http fuzz/seeds/http; h=$$?; \
-	wait $$p && [ $$h -eq 0 ]
+	wait $$p && wait $$m && [ $$h -eq 0 ]
 
 clean:
 	rm -rf build

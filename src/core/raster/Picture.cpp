@@ -1,6 +1,8 @@
 #include "raster/Picture.h"
+#include "raster/Metafile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -11,7 +13,16 @@ QByteArray ReaderFormat(const QString& extension) {
         return extension.toLatin1();
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
         return QByteArrayLiteral("jpeg");
-    return {}; // metafiles and everything else
+    return {};
+}
+
+bool LoadMetafile(const QString& path, Metafile::Kind kind, QImage& image) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > Metafile::kMaxFileSize)
+        return false;
+    const QByteArray data = file.read(Metafile::kMaxFileSize + 1);
+    image = Metafile::Render(data, kind, TPicture::kMaxSide, TPicture::kMaxPixels);
+    return !image.isNull();
 }
 } // namespace
 
@@ -52,7 +63,12 @@ bool TPicture::LoadFromFile(const QString& fileName) {
     const QFileInfo info(path);
     if (!info.isFile())
         return false;
-    const QByteArray format = ReaderFormat(info.suffix().toLower());
+    const QString extension = info.suffix().toLower();
+    if (extension == QLatin1String("wmf") || extension == QLatin1String("emf"))
+        return LoadMetafile(
+            path, extension == QLatin1String("wmf") ? Metafile::Kind::Wmf : Metafile::Kind::Emf,
+            image_);
+    const QByteArray format = ReaderFormat(extension);
     if (format.isEmpty())
         return false;
     QImageReader reader(path, format);

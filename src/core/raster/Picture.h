@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QString>
 
-// A picture loaded from a file, chosen by extension: bmp, ico, jpg, jpeg and png. Other
-// extensions (metafiles among them), missing, unreadable, corrupt or oversized files leave it
-// empty.
+// A picture loaded from a file, chosen by extension: bmp, ico, jpg, jpeg, png and the Windows
+// metafiles wmf and emf (drawn at their natural size on a transparent ground). Other
+// extensions, missing, unreadable, corrupt or oversized files leave it empty.
 class TPicture {
 public:
     // Pictures with a side above this or more pixels than kMaxPixels are refused unread.

@@ -35,6 +35,12 @@ TDataMine::TDataMine() {
     MigrateIndexNamedLogs();
     Adapters = std::make_unique<TAdapters>(
         [this](const QString& key, quint64 in, quint64 out) { LogTraffic(key, in, out); });
+    // The watched adapter may come up after start (a VPN, a USB tether): it is watched then.
+    Adapters->OnAdapterAdded = [this](TAdapter* adapter) {
+        if (!ActiveAdapter && SettingsFile &&
+            SettingsFile->Read(Setting::activeadapter) == adapter->PhysicalAddress)
+            ActiveAdapter = adapter;
+    };
     ChooseActiveAdapter();
 }
 
@@ -78,7 +84,7 @@ void TDataMine::MigrateIndexNamedLogs() {
         const QString numbered = folder + QString::number(row.Index) + QStringLiteral(".dat");
         if (!QFileInfo::exists(numbered))
             continue;
-        const QString named = folder + PhysicalAddressText(row.PhysAddr) + QStringLiteral(".dat");
+        const QString named = folder + AdapterKey(row) + QStringLiteral(".dat");
         RemoveIfExists(named);
         QFile::rename(numbered, named);
     }

@@ -291,3 +291,33 @@ TEST_F(DataMineTest, LogsNamedByInterfaceNumberAreRenamedToTheirKey) {
     EXPECT_TRUE(QFileInfo::exists(env.DataPath() + QStringLiteral("Logs/7.dat")));
     EXPECT_EQ(Setting("logsmigrated2"), QStringLiteral("1"));
 }
+
+// A VPN or tether watched in an earlier run, but started after this one: watched once it is up.
+TEST_F(DataMineTest, TheWatchedAdapterIsWatchedOnceItComesUp) {
+    Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=00-00-00-00-00-00-tun0\n");
+    TDataMine& mine = env.CreateDataMine();
+    EXPECT_EQ(mine.ActiveAdapter, nullptr);
+    EXPECT_EQ(Setting("activeadapter"), QStringLiteral("00-00-00-00-00-00-tun0"));
+    TInterfaceRow tun = Row::Row(7, QStringLiteral("tun0"), 0);
+    tun.Name = QStringLiteral("tun0");
+    table.rows.append(tun);
+    mine.Adapters->Tick();
+    ASSERT_NE(mine.ActiveAdapter, nullptr);
+    EXPECT_EQ(mine.ActiveAdapter->PhysicalAddress, QStringLiteral("00-00-00-00-00-00-tun0"));
+    EXPECT_EQ(mine.Expand(QStringLiteral("%Adapter:Name%")), QStringLiteral("tun0"));
+}
+
+// Loopback keeps the key logs and settings stored before interfaces without an address got keys
+// of their own.
+TEST_F(DataMineTest, AStoredAllZeroKeyStillMeansLoopback) {
+    TInterfaceRow lo = Row::Row(1, QStringLiteral("lo"), 0);
+    lo.Name = QStringLiteral("lo");
+    lo.Loopback = true;
+    TInterfaceRow tun = Row::Row(7, QStringLiteral("tun0"), 0);
+    tun.Name = QStringLiteral("tun0");
+    table.rows = {tun, lo};
+    Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=00-00-00-00-00-00\n");
+    TDataMine& mine = env.CreateDataMine();
+    ASSERT_NE(mine.ActiveAdapter, nullptr);
+    EXPECT_EQ(mine.ActiveAdapter->Index, 1u);
+}

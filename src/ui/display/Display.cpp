@@ -6,6 +6,7 @@
 #include "theme/Composition.h"
 #include "theme/Theme.h"
 #include "theme/ThemeElements.h"
+#include "ui/MainWindow.h"
 #include "ui/dialogs/AutoUpdate.h"
 #include "ui/dialogs/Icons.h"
 #include "usage/DataMine.h"
@@ -99,12 +100,16 @@ TDisplay::TDisplay() : fader_([this] { return alpha_; }, [this](int alpha) { Set
     alwaysOnTop_ = ReadSetting(Setting::alwaysontop);
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     ApplyWindowFlags();
+    SetMainWindow(this);
     // Once the event loop runs, so a window made and dropped at once starts no check.
     if (ReadSetting(Setting::autocheck))
         QTimer::singleShot(0, this, [] { CheckForUpdates(true); });
 }
 
-TDisplay::~TDisplay() = default;
+TDisplay::~TDisplay() {
+    if (MainWindow() == this)
+        SetMainWindow(nullptr);
+}
 
 void TDisplay::ApplyDisplaySettings(TThemeElement& element) {
     ApplyDisplaySettings(ReadDisplaySettings(element));

@@ -178,7 +178,8 @@ TEST_F(SettingsFileTest, OpenSettingsWritesCreatedAtEveryStart) {
     const QString first = settings->Read(Setting::created);
     const QLocale locale = QLocale::system();
     EXPECT_EQ(first, locale.toString(QDate(2026, 3, 4), QLocale::ShortFormat) + QLatin1Char(' ') +
-                         locale.toString(QTime(5, 6, 7), QLocale::LongFormat));
+                         LongTimeText(QTime(5, 6, 7), locale));
+    EXPECT_FALSE(first.contains(QStringLiteral("UTC")));
 
     env.clock.Set(QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
     settings = OpenSettings();

@@ -46,7 +46,6 @@ namespace {
 const QString kRenameHint = QStringLiteral(" (click to Rename)");
 constexpr TThemeColour kWhite = 16777215;
 constexpr int kPageMargin = 8;
-constexpr int kPaletteWidth = 176;
 
 // Blanks and control characters off both ends, as typed names and texts are stored.
 QString TrimControl(const QString& text) {
@@ -387,6 +386,7 @@ void TFElementWizard::CreateHeader() {
     lTitle->setFont(bold);
 
     lElementName = new TClickLabel(QStringLiteral("lElementName"), header);
+    lElementName->setTextFormat(Qt::PlainText); // a name is never markup
     QPalette link = lElementName->palette();
     link.setColor(QPalette::WindowText, QColor(0, 70, 170));
     lElementName->setPalette(link);
@@ -485,7 +485,6 @@ QWidget* TFElementWizard::CreateTextPage() {
     eTextContent->setMinimumHeight(120);
     AcceptInsertables(eTextContent);
     TextInserables = new TFInsertables(QStringLiteral("TextInserables"), pText);
-    TextInserables->setFixedWidth(kPaletteWidth);
     middle->addWidget(eTextContent, 1);
     middle->addWidget(TextInserables);
     column->addLayout(middle, 1);
@@ -512,7 +511,6 @@ QWidget* TFElementWizard::CreateGraphPage() {
     GraphPages = new QTabWidget(pGraph);
     GraphPages->setObjectName(QStringLiteral("GraphPages"));
     GraphInsertables = new TFInsertables(QStringLiteral("GraphInsertables"), pGraph);
-    GraphInsertables->setFixedWidth(kPaletteWidth);
     row->addWidget(GraphPages, 1);
     row->addWidget(GraphInsertables);
 
@@ -731,7 +729,6 @@ QWidget* TFElementWizard::CreateProgressPage() {
         fields->addWidget(eProgressValue);
         fields->addStretch();
         treeTextInsertables = new TInsertablesTree(pData);
-        treeTextInsertables->setFixedWidth(kPaletteWidth);
         sides->addLayout(fields, 1);
         sides->addWidget(treeTextInsertables);
     }
@@ -1170,7 +1167,9 @@ void TFElementWizard::FillPlots(int select) {
         auto* row = new QListWidgetItem(PlotValue(plot), lGraphPlots);
         const QColor colour = ThemeColourToQColor(PlotColour(plot, Props::PlotColour.Default));
         row->setBackground(colour);
-        row->setForeground(colour.lightness() < 128 ? Qt::white : Qt::black);
+        const int luminance =
+            (299 * colour.red() + 587 * colour.green() + 114 * colour.blue()) / 1000;
+        row->setForeground(luminance < 140 ? Qt::white : Qt::black);
     }
     if (select >= 0 && select < lGraphPlots->count())
         lGraphPlots->setCurrentRow(select);

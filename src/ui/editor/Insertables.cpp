@@ -10,7 +10,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace {
 // A closed folder for a group, a small tag with a "%" for a data item: both drawn, so the
@@ -116,6 +119,11 @@ TInsertablesTree::TInsertablesTree(QWidget* parent) : QTreeWidget(parent) {
     setDragDropMode(QAbstractItemView::DragOnly);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setLineWidth(2);
+    // Items are never cut short: a font wider than the one the width was made for scrolls.
+    setTextElideMode(Qt::ElideNone);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     Fill();
     connect(this, &QTreeWidget::currentItemChanged, this, &TInsertablesTree::SelectionMoved);
 }
@@ -155,6 +163,25 @@ void TInsertablesTree::Fill() {
     }
 }
 
+QSize TInsertablesTree::sizeHint() const {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    std::vector<std::pair<const QTreeWidgetItem*, int>> nodes;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        nodes.emplace_back(topLevelItem(i), 0);
+    while (!nodes.empty()) {
+        const auto [item, depth] = nodes.back();
+        nodes.pop_back();
+        widest = std::max(widest, depth * indentation() + metrics.horizontalAdvance(item->text(0)));
+        for (int i = 0; i < item->childCount(); ++i)
+            nodes.emplace_back(item->child(i), depth + 1);
+    }
+    // Icon and the item's padding, the frame, and room for the vertical scroll bar.
+    const int width = widest + iconSize().width() + 16 + 2 * frameWidth() +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {width, QTreeWidget::sizeHint().height()};
+}
+
 void TInsertablesTree::SelectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
     // One branch open at a time: the one holding the selection.
     for (QTreeWidgetItem* item = previous; item; item = item->parent()) {
@@ -187,6 +214,7 @@ TFInsertables::TFInsertables(const QString& name, QWidget* parent) : QFrame(pare
     layout->setContentsMargins(3, 3, 3, 3);
     treeTextInsertables = new TInsertablesTree(this);
     layout->addWidget(treeTextInsertables);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }
 
 bool InsertableDragOver(const QObject* source) {

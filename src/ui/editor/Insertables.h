@@ -19,6 +19,9 @@ public:
     // What the tree carries while one of its nodes is dragged.
     static constexpr const char* kMimeType = "application/x-meterlyn-dataitem";
 
+    // Wide enough for every node with its branch open, in the tree's own font.
+    QSize sizeHint() const override;
+
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
 

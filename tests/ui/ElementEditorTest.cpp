@@ -626,3 +626,29 @@ TEST_F(ElementEditorTest, ADialogWhoseElementLeavesTheThemeClosesWithoutTouching
     });
     EXPECT_EQ(EditElement(&text), QDialog::Rejected);
 }
+
+TEST_F(ElementEditorTest, EveryOneOfTheTwelveSwatchesAsksForItsColourTheSameWay) {
+    TThemeElement& text = Load("<element name=\"T\" kind=\"TEXT\"/>", QStringLiteral("T"));
+    TFElementWizard wizard(&text);
+    const QList<TColourSwatch*> swatches = wizard.findChildren<TColourSwatch*>();
+    QStringList names;
+    for (TColourSwatch* swatch : swatches)
+        names << swatch->objectName();
+    names.sort();
+    EXPECT_EQ(
+        names,
+        (QStringList{"sDisplayColour", "sDisplayTransparency", "sGraphBackgroundColour",
+                     "sGraphBorderColour", "sGraphPlotColour", "sGraphScalesFontColour",
+                     "sProgressBackgroundColour", "sProgressBorderColour", "sProgressFontColour",
+                     "sProgressProgressColour", "sShapeBackgroundColour", "sShapeBorderColour"}));
+    for (TColourSwatch* swatch : swatches) {
+        swatch->SetColour(0x0000FF);
+        env.dialogs.SetNextColour(QColor(0x12, 0x34, 0x56));
+        QTest::mouseClick(swatch, Qt::LeftButton);
+        EXPECT_EQ(env.dialogs.requests.back().value, QStringLiteral("#ff0000"));
+        EXPECT_EQ(swatch->Colour(), 0x563412) << swatch->objectName().toStdString();
+        // A cancelled chooser leaves the colour.
+        QTest::mouseClick(swatch, Qt::LeftButton);
+        EXPECT_EQ(swatch->Colour(), 0x563412);
+    }
+}

@@ -135,7 +135,7 @@ void TDisplay::ApplyDisplaySettings(const TDisplayElementSettings& element) {
     snapping_ = ReadSetting(Setting::snaptoscreen);
     // 8. Dimmer.
     if (ReadSetting(Setting::dimonidle)) {
-        dimmer_.setInterval(std::clamp(ReadSetting(Setting::idleperiod), 1, 60) * 1000);
+        dimmer_.setInterval(ReadSetting(Setting::idleperiod) * 1000);
         dimmer_.start();
     } else {
         dimmer_.stop();
@@ -207,7 +207,7 @@ void TDisplay::SetAlpha(int alpha) {
 void TDisplay::Dim() {
     if (fader_.Dimmed() || fader_.Fading())
         return;
-    const qint64 factor = std::clamp(ReadSetting(Setting::dimfactor), 1, 90);
+    const qint64 factor = ReadSetting(Setting::dimfactor);
     int target = static_cast<int>((factor * alpha_ + 99) / 100);
     if (target < MinimumAlpha)
         target = MinimumAlpha;

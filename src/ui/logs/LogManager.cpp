@@ -139,13 +139,20 @@ private:
 TLogManager::TLogManager(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("LogManager"));
     setWindowTitle(QStringLiteral("Log Manager"));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    // Where Tahoma is missing, a face of its width keeps the texts inside their fixed places
+    // better than the wider default sans face would.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Arial")});
+    font.setPointSize(8);
+    setFont(font);
     setFixedSize(534, 417);
     setSizeGripEnabled(false);
 
     lViewAdapter = new QLabel(QStringLiteral("View Adapter:"), this);
     lViewAdapter->setObjectName(QStringLiteral("lViewAdapter"));
-    lViewAdapter->setGeometry(8, 11, 72, 16);
+    lViewAdapter->setGeometry(8, 11, 74, 16);
 
     cbAdapterList = new QComboBox(this);
     cbAdapterList->setObjectName(QStringLiteral("cbAdapterList"));
@@ -175,7 +182,7 @@ TLogManager::TLogManager(QWidget* parent) : QDialog(parent) {
     columns->resizeSection(1, 96);
     columns->resizeSection(2, 96);
     // The last column takes what the scroll bar leaves, so no sideways scrolling is needed.
-    columns->setStretchLastSection(true);
+    columns->setSectionResizeMode(2, QHeaderView::Stretch);
 
     lViewDataIn = new QLabel(QStringLiteral("View data in"), this);
     lViewDataIn->setObjectName(QStringLiteral("lViewDataIn"));
@@ -198,7 +205,7 @@ TLogManager::TLogManager(QWidget* parent) : QDialog(parent) {
 
     cEnableLogging = new QCheckBox(QStringLiteral("Enable logging on this adapter"), pTasks);
     cEnableLogging->setObjectName(QStringLiteral("cEnableLogging"));
-    cEnableLogging->setGeometry(8, 10, 170, 18);
+    cEnableLogging->setGeometry(8, 10, 173, 18);
 
     bDeleteAll = new QPushButton(QStringLiteral("Delete All"), pTasks);
     bDeleteAll->setObjectName(QStringLiteral("bDeleteAll"));

@@ -1,3 +1,4 @@
+#include "support/FirstRun.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -54,6 +55,7 @@ public:
 
 TEST(Entry, ASecondStartHandsItsArgumentOverAndEnds) {
     QTemporaryDir data;
+    ASSERT_TRUE(CompleteFirstRun(data.path()));
     ProgramRun first(data.path());
     first.Start();
     ASSERT_TRUE(first.WaitForOutput(QStringLiteral("Meterlyn running")))
@@ -89,6 +91,7 @@ TEST(Entry, ASecondStartHandsItsArgumentOverAndEnds) {
 TEST(Entry, EachSignalEndsTheProgramInOrder) {
     for (const int sig : {SIGINT, SIGHUP}) {
         QTemporaryDir data;
+        ASSERT_TRUE(CompleteFirstRun(data.path()));
         ProgramRun run(data.path());
         run.Start();
         ASSERT_TRUE(run.WaitForOutput(QStringLiteral("Meterlyn running")))

@@ -41,6 +41,7 @@ void TAdapter::Take(const TInterfaceRow& row) {
     LastIn = row.InOctets;
     LastOut = row.OutOctets;
     PhysicalAddress = ShortText(PhysicalAddressText(row.PhysAddr));
+    HasPhysicalAddress = !row.PhysAddr.isEmpty();
     Description = TrimmedText(ShortText(row.Description));
     Speed = row.Speed;
 }

@@ -37,6 +37,8 @@ public:
     quint32 Index = 0;
     QString IPAddress;
     QString PhysicalAddress;
+    // False for loopback, tunnels and the like, whatever key they are given.
+    bool HasPhysicalAddress = false;
     std::deque<Sample> History; // newest first
 
 private:

@@ -146,7 +146,11 @@ protected:
 TEST_F(SettingsTest, EveryControlCarriesItsNameAndCaption) {
     TFSettings dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Settings"));
-    EXPECT_EQ(dialog.size(), QSize(428, 438));
+    EXPECT_EQ(dialog.size(), dialog.NormalSize());
+    EXPECT_GE(dialog.width(), 428);
+    EXPECT_GE(dialog.height(), 438);
+    // Every caption has the room it needs.
+    EXPECT_TRUE(dialog.NormalSize().expandedTo(dialog.minimumSizeHint()) == dialog.NormalSize());
     const struct {
         const char* name;
         const char* caption;
@@ -540,21 +544,21 @@ TEST_F(SettingsTest, ThemesFolderAndAddonsPageOpenOnTheDesktop) {
 
 TEST_F(SettingsTest, TheDownloadPageDoublesTheWidthOnlyWhileItIsShown) {
     TFSettings dialog;
+    const QSize normal = dialog.NormalSize();
     dialog.ContentPages->setCurrentWidget(dialog.pThemes);
-    EXPECT_EQ(dialog.width(), 428);
+    EXPECT_EQ(dialog.size(), normal);
     dialog.pThemesContent->setCurrentWidget(dialog.pDownload);
-    EXPECT_EQ(dialog.width(), 856);
+    EXPECT_EQ(dialog.size(), QSize(normal.width() * 2, normal.height()));
     dialog.pThemesContent->setCurrentWidget(dialog.pLibrary);
-    EXPECT_EQ(dialog.width(), 428);
+    EXPECT_EQ(dialog.size(), normal);
 
     dialog.pThemesContent->setCurrentWidget(dialog.pDownload);
     dialog.ContentPages->setCurrentWidget(dialog.pData);
-    EXPECT_EQ(dialog.width(), 428);
-    EXPECT_EQ(dialog.height(), 438);
+    EXPECT_EQ(dialog.size(), normal);
     // Back on Themes the Library is shown, at the normal width.
     dialog.ContentPages->setCurrentWidget(dialog.pThemes);
     EXPECT_EQ(dialog.pThemesContent->currentWidget(), dialog.pLibrary);
-    EXPECT_EQ(dialog.width(), 428);
+    EXPECT_EQ(dialog.size(), normal);
     EXPECT_FALSE(dialog.Fetching());
 }
 

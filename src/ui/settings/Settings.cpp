@@ -128,7 +128,6 @@ int AutoDetectAdapter(const QStringList& entries) {
 TFSettings::TFSettings(TDisplay* display, QWidget* parent) : QDialog(parent), display_(display) {
     setObjectName(QStringLiteral("FSettings"));
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(NormalWidth, NormalHeight);
     themeIcon_ = Icon("folder", QStyle::SP_DirIcon, style());
 
     auto* layout = new QVBoxLayout(this);
@@ -173,6 +172,10 @@ TFSettings::TFSettings(TDisplay* display, QWidget* parent) : QDialog(parent), di
         }
     };
 
+    // Captions are never cut: larger fonts than the dialog was laid out for widen it.
+    normalSize_ = minimumSizeHint().expandedTo(QSize(NormalWidth, NormalHeight));
+    setFixedSize(normalSize_);
+
     // Centred on the screen, not on the display window.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -204,9 +207,12 @@ void TFSettings::CreateGeneralPage() {
     ContentPages->addTab(pGeneral, Icon("preferences-system", QStyle::SP_ComputerIcon, style()),
                          QStringLiteral("General"));
     auto* page = new QVBoxLayout(pGeneral);
+    page->setContentsMargins(8, 8, 8, 8);
 
     auto* adapters = new QGroupBox(QStringLiteral("Adapters"), pGeneral);
     auto* adapterGrid = new QGridLayout(adapters);
+    adapterGrid->setContentsMargins(8, 6, 8, 6);
+    adapterGrid->setVerticalSpacing(4);
     adapterGrid->addWidget(Label(QStringLiteral("Network adapter to monitor"), adapters), 0, 0, 1,
                            2);
     cbAdapters = new QComboBox(adapters);
@@ -225,6 +231,8 @@ void TFSettings::CreateGeneralPage() {
 
     auto* appearance = new QGroupBox(QStringLiteral("Appearance"), pGeneral);
     auto* grid = new QGridLayout(appearance);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setVerticalSpacing(4);
     cAlwaysOnTop = CheckBox("cAlwaysOnTop", QStringLiteral("Always on top"), appearance);
     cPlaceTrayIcon =
         CheckBox("cPlaceTrayIcon", QStringLiteral("Exist in Windows system tray"), appearance);
@@ -249,6 +257,7 @@ void TFSettings::CreateGeneralPage() {
     udIdle->setObjectName(QStringLiteral("udIdle"));
     idle->addWidget(cDimOnIdle);
     idle->addWidget(udIdle);
+    idle->addSpacing(2);
     idle->addWidget(Label(QStringLiteral("secs"), appearance));
     idle->addStretch(1);
     grid->addLayout(idle, 4, 0);
@@ -258,6 +267,7 @@ void TFSettings::CreateGeneralPage() {
     udDimFactor->setObjectName(QStringLiteral("udDimFactor"));
     dim->addWidget(Label(QStringLiteral("Dim to"), appearance));
     dim->addWidget(udDimFactor);
+    dim->addSpacing(2);
     dim->addWidget(Label(QStringLiteral("% of original"), appearance));
     dim->addStretch(1);
     grid->addLayout(dim, 4, 1);
@@ -292,6 +302,7 @@ void TFSettings::CreateDataPage() {
     ContentPages->addTab(pData, Icon("utilities-system-monitor", QStyle::SP_DriveNetIcon, style()),
                          QStringLiteral("Data"));
     auto* page = new QVBoxLayout(pData);
+    page->setContentsMargins(8, 8, 8, 8);
 
     page->addWidget(Label(QStringLiteral("Visual data averaging duration:"), pData));
     trackAverager = new QSlider(Qt::Horizontal, pData);
@@ -330,8 +341,11 @@ void TFSettings::CreateDataPage() {
     LDateSuffix = Label(QString(), pData);
     LDateSuffix->setObjectName(QStringLiteral("LDateSuffix"));
     month->addWidget(Label(QStringLiteral("Months should begin on the"), pData));
-    month->addWidget(udMonthBegin);
-    month->addWidget(LDateSuffix);
+    auto* day = new QHBoxLayout;
+    day->setSpacing(2);
+    day->addWidget(udMonthBegin);
+    day->addWidget(LDateSuffix);
+    month->addLayout(day);
     month->addStretch(1);
     page->addLayout(month);
     page->addStretch(1);
@@ -344,6 +358,7 @@ void TFSettings::CreateThemesPage() {
     pThemes->setObjectName(QStringLiteral("pThemes"));
     ContentPages->addTab(pThemes, themeIcon_, QStringLiteral("Themes"));
     auto* page = new QVBoxLayout(pThemes);
+    page->setContentsMargins(6, 6, 6, 6);
 
     pThemesContent = new QTabWidget(pThemes);
     pThemesContent->setObjectName(QStringLiteral("pThemesContent"));
@@ -499,7 +514,21 @@ void TFSettings::SetWide(bool wide) {
     if (wide == wide_)
         return;
     wide_ = wide;
-    setFixedSize(wide ? width() * 2 : width() / 2, height());
+    setFixedSize(wide ? normalSize_.width() * 2 : normalSize_.width(), normalSize_.height());
+    // The wider dialog stays on its screen; narrow again, it goes back where it was.
+    if (wide) {
+        shiftedBy_ = 0;
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            const int overflow = frameGeometry().right() - area.right();
+            shiftedBy_ = std::clamp(overflow, 0, std::max(0, frameGeometry().left() - area.left()));
+        }
+        if (shiftedBy_ > 0)
+            move(x() - shiftedBy_, y());
+    } else if (shiftedBy_ > 0) {
+        move(x() + shiftedBy_, y());
+        shiftedBy_ = 0;
+    }
 }
 
 void TFSettings::bAutoDetectClick() {

@@ -66,9 +66,11 @@ public:
     // The orderly end of the program after a reset; an empty function restores the default
     // (QCoreApplication::quit).
     static void SetProgramEnd(std::function<void()> end);
-    // The width the dialog has whenever the Download page is not shown.
+    // The size the dialog has whenever the Download page is not shown: this, or more where
+    // the desktop's fonts need more room for the captions.
     static constexpr int NormalWidth = 428;
     static constexpr int NormalHeight = 438;
+    QSize NormalSize() const { return normalSize_; }
     // The add-ons page is not read past this size.
     static constexpr qint64 MaxPageSize = 2 * 1024 * 1024;
     // Nor waited for longer than this.
@@ -170,9 +172,11 @@ private:
     TDisplay* display_;
     TThemeLibrary library_;
     QIcon themeIcon_;
+    QSize normalSize_;
     QWidget* shownPage_ = nullptr;
     QWidget* shownThemesPage_ = nullptr;
     bool wide_ = false;
+    int shiftedBy_ = 0; // to the left, to keep the wide dialog on its screen
     THTTPGet http_;
     QTimer fetchTimeout_;
     QString pageFile_;

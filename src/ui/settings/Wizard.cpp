@@ -74,8 +74,10 @@ TFWizard::TFWizard(QWidget* parent)
     eMonthBegin->setObjectName(QStringLiteral("eMonthBegin"));
     LDateSuffix = new QLabel(QStringLiteral("st"), pMonthStart);
     LDateSuffix->setObjectName(QStringLiteral("LDateSuffix"));
+    day->setSpacing(2);
     day->addWidget(udMonthBegin);
     day->addWidget(LDateSuffix);
+    day->addSpacing(4);
     day->addWidget(new QLabel(QStringLiteral("of the month"), pMonthStart));
     day->addStretch(1);
     month->addLayout(day);

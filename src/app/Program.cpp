@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "config/DataFolder.h"
+#include "config/FolderTree.h"
 #include "config/SettingsFile.h"
 #include "platform/LinuxInterfaceTable.h"
 #include "platform/SingleInstance.h"
@@ -8,6 +9,7 @@
 #include "theme/Composition.h"
 #include "theme/Theme.h"
 #include "ui/display/Display.h"
+#include "ui/settings/Wizard.h"
 #include "usage/DataMine.h"
 
 #include <QDebug>
@@ -78,6 +80,8 @@ void TProgram::StartUp() {
     dataMine_ = std::make_unique<TDataMine>();
     DataMine = dataMine_.get();
 
+    RunFirstRunWizard();
+
     // The main window; from now on a second start finds this instance.
     if (!headless_) {
         display_ = std::make_unique<TDisplay>();
@@ -105,6 +109,15 @@ void TProgram::StartUp() {
     }
     if (!headless_)
         theme_->Composition().StartRefreshing();
+}
+
+void TProgram::RunFirstRunWizard() {
+    // A run without windows has nobody to ask; the next run with windows asks.
+    if (headless_ || !firstRun_)
+        return;
+    qInfo("Meterlyn first-run wizard shown");
+    TFWizard wizard;
+    wizard.exec();
 }
 
 // The pending theme of a package install, else "activetheme", else the library's first theme.
@@ -163,14 +176,17 @@ void TProgram::ShutDown() {
         if (display_)
             display_->hide();
     });
-    Guard("saving the theme", [this] {
+    // After a reset the data folder must stay empty: nothing is saved into it.
+    const bool wiped = DataFolderWiped();
+    Guard("saving the theme", [this, wiped] {
         if (theme_) {
             theme_->Composition().StopRefreshing();
-            theme_->SaveTheme();
+            if (!wiped)
+                theme_->SaveTheme();
         }
     });
-    Guard("saving the usage logs", [this] {
-        if (dataMine_)
+    Guard("saving the usage logs", [this, wiped] {
+        if (dataMine_ && !wiped)
             dataMine_->Archives->SaveAll();
     });
 
@@ -196,5 +212,8 @@ void TProgram::ShutDown() {
             settings_->RemoveChangeHandler(settingsHandler_);
         settings_.reset();
     });
+    // A usage log saves itself when it is freed, folders and all; what that wrote goes again.
+    if (wiped)
+        Guard("keeping the data folder empty", [] { DeleteFolderTree(DataFolder()); });
     DiscardPostedMessages();
 }

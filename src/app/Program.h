@@ -36,6 +36,8 @@ public:
 
 private:
     bool LoadFirstTheme();
+    // On a first run, asks for the adapter to watch and the start of the usage month.
+    void RunFirstRunWizard();
     void SettingChanged(const QString& section, const QString& key);
 
     bool headless_;

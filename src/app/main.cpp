@@ -198,7 +198,9 @@ int main(int argc, char** argv) {
     bool terminating = false;
     TTerminationSignals signals([&terminating] {
         terminating = true;
-        QCoreApplication::quit();
+        // Not quit(): that does nothing before the main loop runs (the first-run wizard's loop
+        // would go on) and gives way to a window that refuses to close. exit() ends every loop.
+        QCoreApplication::exit(0);
     });
 
     {

@@ -1,3 +1,4 @@
+#include "support/FirstRun.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -59,6 +60,7 @@ public:
 
 TEST(Entry, ASecondStartHandsItsArgumentOverAndEnds) {
     QTemporaryDir data;
+    ASSERT_TRUE(CompleteFirstRun(data.path()));
     ProgramRun first(data.path());
     first.Start();
     ASSERT_TRUE(first.WaitForOutput(QStringLiteral("Meterlyn running")))
@@ -94,6 +96,7 @@ TEST(Entry, ASecondStartHandsItsArgumentOverAndEnds) {
 TEST(Entry, EachSignalEndsTheProgramInOrder) {
     for (const int sig : {SIGINT, SIGHUP}) {
         QTemporaryDir data;
+        ASSERT_TRUE(CompleteFirstRun(data.path()));
         ProgramRun run(data.path());
         run.Start();
         ASSERT_TRUE(run.WaitForOutput(QStringLiteral("Meterlyn running")))
@@ -164,8 +167,8 @@ TEST(Entry, AReportBesideARunningInstanceChangesNothing) {
     {
         QFile config(data.path() + QStringLiteral("/config.ini"));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nmonthoffset=9\n"
-                     "preferredformat=1\n");
+        config.write("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nmonthoffset=9\nautocheck=0\n"
+                     "preferredformat=1\nactiveadapter=00-1A-2B-3C-4D-5E\n");
     }
 
     ProgramRun running(data.path());

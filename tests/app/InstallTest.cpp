@@ -1,4 +1,5 @@
 #include "config/Product.h"
+#include "support/FirstRun.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -182,6 +183,7 @@ TEST_F(InstalledTree, TheMenuEntryStartsTheProgram) {
 
     // Chosen from the menu, %f stands for no file: the program name alone, found on the path.
     QTemporaryDir data;
+    ASSERT_TRUE(CompleteFirstRun(data.path()));
     QProcess process;
     process.setProcessEnvironment(ProgramEnvironment(data.path()));
     process.setProcessChannelMode(QProcess::MergedChannels);

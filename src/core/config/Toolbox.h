@@ -9,3 +9,6 @@ QString GetToken(const QString& text, const QString& delimiter, int n, bool last
 // Texts held in short fields (descriptions, addresses, paths, data-item values) keep at most
 // their first 255 characters.
 QString ShortText(const QString& text);
+
+// The English ordinal suffix of a whole number: "st", "nd", "rd" or "th" (1st, 12th, 22nd).
+QString OrdinalSuffix(int number);

@@ -11,6 +11,7 @@
 #include "ui/dialogs/AutoUpdate.h"
 #include "ui/display/Display.h"
 #include "ui/logs/LogManager.h"
+#include "ui/settings/Settings.h"
 
 #include <QDebug>
 
@@ -43,6 +44,11 @@ void TDisplayCommands::SelectTheme(const QString& caption) {
 }
 
 void TDisplayCommands::Settings() {
+    {
+        TFSettings dialog(&display_, &display_);
+        dialog.exec();
+    }
+    // The dialog may have changed it; a reset leaves the default.
     if (SettingsFile)
         display_.SetAlwaysOnTop(SettingsFile->Read(Setting::alwaysontop));
 }

@@ -32,3 +32,16 @@ TEST(ShortText, KeepsTheFirst255Characters) {
     EXPECT_EQ(ShortText(QString(300, QLatin1Char('a'))).size(), 255);
     EXPECT_EQ(ShortText(QStringLiteral("abc")), QStringLiteral("abc"));
 }
+
+TEST(OrdinalSuffix, TeensTakeThAndTheRestFollowTheLastDigit) {
+    const struct {
+        int number;
+        const char* suffix;
+    } cases[] = {
+        {1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {9, "th"},   {10, "th"}, {11, "th"},
+        {12, "th"}, {13, "th"}, {20, "th"}, {21, "st"}, {22, "nd"},  {23, "rd"}, {24, "th"},
+        {30, "th"}, {31, "st"}, {0, "th"},  {-1, "st"}, {-12, "th"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OrdinalSuffix(c.number), QString::fromLatin1(c.suffix)) << c.number;
+}

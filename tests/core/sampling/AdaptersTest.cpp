@@ -48,6 +48,9 @@ TEST_F(AdaptersTest, EnumeratesEveryInterfaceInTableOrder) {
     EXPECT_EQ(eth.LastIn, 100u);
     EXPECT_TRUE(eth.History.empty());
     EXPECT_EQ(sampler->List[1]->IPAddress, QStringLiteral("127.0.0.1"));
+    // Told by the address bytes, not by the key they make.
+    EXPECT_TRUE(eth.HasPhysicalAddress);
+    EXPECT_FALSE(sampler->List[1]->HasPhysicalAddress);
     EXPECT_EQ(sampler->FindZeroAddress(), sampler->List[1].get());
     EXPECT_EQ(sampler->FindByAddress(QStringLiteral("00-1A-2B-3C-4D-5E")), &eth);
     EXPECT_EQ(sampler->FindByAddress(QStringLiteral("00-1a-2b-3c-4d-5e")), nullptr);

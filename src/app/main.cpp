@@ -14,6 +14,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/QtDialogs.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -120,7 +121,11 @@ int main(int argc, char** argv) {
             return RunSnapshot(argc, argv);
 
     InitFolders();
-    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Resolved against the folder this start was made in: the running instance, and the
+    // install, have folders of their own.
+    QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (!argument.isEmpty())
+        argument = QDir::current().absoluteFilePath(argument);
 
     // Another instance runs: hand it the argument (if any) and end.
     if (TSingleInstance::HandOver(TSingleInstance::Name(DataFolder()), argument))
@@ -150,9 +155,13 @@ int main(int argc, char** argv) {
 
     {
         TProgram program;
+        // A package named on the command line comes before anything else of start-up; a switch
+        // to it only marks it as the theme start-up loads first.
         if (!argument.isEmpty())
-            program.HandOver(argument);
-        program.StartUp();
+            program.InstallPackage(argument);
+        // A signal while the install asked ends the program before it starts.
+        if (!terminating)
+            program.StartUp();
 
         if (QWidget* window = program.MainWindow()) {
             if (SettingsFile && SettingsFile->Read(Setting::minimizeonstart))

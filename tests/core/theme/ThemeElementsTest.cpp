@@ -262,8 +262,9 @@ TEST_F(DocumentTest, EveryEditIsReportedAndDrawnAtOnce) {
     const int handler = theme->AddChangeHandler([&](const TThemeChange& change) {
         heard.push_back(change.What);
         if (change.What == TThemeChange::ElementAdded ||
-            change.What == TThemeChange::ElementChanged)
+            change.What == TThemeChange::ElementChanged) {
             EXPECT_NE(change.Element, nullptr);
+        }
     });
     struct Step {
         const char* what;

@@ -146,11 +146,13 @@ int main(int argc, char** argv) {
     SetDesktop(&desktop);
 
     // Ending the session or a service stop takes the same orderly way out as closing the
-    // window, whatever window is open at that moment (a dialog's own event loop ends too).
+    // window, whatever window is open at that moment: every event loop ends, a dialog's too,
+    // also one shown before the main loop runs (which quit() would leave open), and a loop
+    // started after it returns at once.
     bool terminating = false;
     TTerminationSignals signals([&terminating] {
         terminating = true;
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
 
     {
@@ -169,12 +171,12 @@ int main(int argc, char** argv) {
             else
                 window->show();
         }
-        qInfo("Meterlyn running");
-
         // A signal that came while start-up showed a dialog has already ended that dialog's
         // loop; the main loop must not start then.
-        if (!terminating)
+        if (!terminating) {
+            qInfo("Meterlyn running");
             app.exec();
+        }
         program.ShutDown();
     }
     SetDesktop(nullptr);

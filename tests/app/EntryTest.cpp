@@ -79,6 +79,8 @@ TEST(Entry, SnapshotDrawsTheDefaultThemeOnAFreshDataFolder) {
     // The default themes were installed and shut-down saved the theme and the settings.
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Themes/Darvelo/repositary.xml")));
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/config.ini")));
+    // A run without windows registers nothing with the desktop.
+    EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/xdg")));
 }
 
 TEST(Entry, SnapshotOfAThemeThatFailsToLoadSaysWhy) {

@@ -13,6 +13,9 @@ packages=(
     # checkers of the installed desktop files and of the Debian package (dpkg-shlibdeps is in
     # dpkg-dev, which build-essential brings)
     desktop-file-utils appstream shared-mime-info lintian
+    # the desktop's own look-ups of the package file type the program registers (xdg-mime, and
+    # gio, which xdg-mime asks on GNOME-like desktops)
+    xdg-utils libglib2.0-bin
 )
 
 missing=()

@@ -2,9 +2,12 @@
 
 #include "config/DataFolder.h"
 #include "config/FolderTree.h"
+#include "config/Product.h"
 #include "config/SettingsFile.h"
+#include "packages/Installables.h"
 #include "platform/LinuxInterfaceTable.h"
 #include "platform/SingleInstance.h"
+#include "seams/Desktop.h"
 #include "seams/Messages.h"
 #include "theme/Composition.h"
 #include "theme/Theme.h"
@@ -12,6 +15,7 @@
 #include "ui/settings/Wizard.h"
 #include "usage/DataMine.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -46,8 +50,21 @@ QWidget* TProgram::MainWindow() const {
 void TProgram::HandOver(const QString& argument) {
     if (display_)
         display_->Commands().HandOver(argument);
-    else
-        qInfo().noquote() << QStringLiteral("Package handed over: %1").arg(argument);
+}
+
+void TProgram::InstallPackage(const QString& path) {
+    // Nothing can show an error yet the way the running program does: it is kept for later.
+    try {
+        startUpInstall_ = InstallThemePackage(path);
+    } catch (const EMeterlynError& error) {
+        startUpInstall_ = TResult::Fail(QString::fromLatin1(kApplicationTitle), error.Message());
+    } catch (const std::exception& error) {
+        startUpInstall_ =
+            TResult::Fail(QString::fromLatin1(kApplicationTitle), QString::fromUtf8(error.what()));
+    }
+    if (!startUpInstall_)
+        qWarning().noquote() << startUpInstall_.Caption() + QStringLiteral(": ") +
+                                    startUpInstall_.Text();
 }
 
 void TProgram::SettingChanged(const QString& section, const QString& key) {
@@ -73,6 +90,9 @@ void TProgram::StartUp() {
     // The first-run test is remembered for the wizard.
     firstRun_ = IsFirstRun(*settings_);
     LoadProgramSettings(settings_.get());
+    // Theme packages open with this program file; the desktop's failures are not ours to report.
+    if (!headless_)
+        Desktop().RegisterPackageType(QCoreApplication::applicationFilePath());
 
     // The data mine: log migrations, the sampler on this machine's interfaces, the watched
     // adapter.
@@ -109,6 +129,9 @@ void TProgram::StartUp() {
     }
     if (!headless_)
         theme_->Composition().StartRefreshing();
+    // Shown by the event loop, so over the window that is now there.
+    if (!startUpInstall_ && !headless_)
+        PostMessage(startUpInstall_.Caption(), startUpInstall_.Text(), MessageIcon::Error);
 }
 
 void TProgram::RunFirstRunWizard() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Errors.h"
+
 #include <QString>
 #include <memory>
 
@@ -33,6 +35,9 @@ public:
     bool ThemeLoaded() const { return themeLoaded_; }
     // A second start handed this argument over (a package path).
     void HandOver(const QString& argument);
+    // Installs a package named on the command line; runs before StartUp. A failure is told
+    // once the display window is up, and start-up goes on.
+    void InstallPackage(const QString& path);
 
 private:
     bool LoadFirstTheme();
@@ -44,6 +49,7 @@ private:
     bool shutDown_ = false;
     bool firstRun_ = false;
     bool themeLoaded_ = false;
+    TResult startUpInstall_ = TResult::Ok();
     int settingsHandler_ = 0;
     std::unique_ptr<TLinuxInterfaceTable> interfaceTable_;
     std::unique_ptr<TSettingsFile> settings_;

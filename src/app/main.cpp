@@ -17,6 +17,7 @@
 #include "usage/UsageReport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -173,7 +174,11 @@ int main(int argc, char** argv) {
     }
 
     InitFolders();
-    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Resolved against the folder this start was made in: the running instance, and the
+    // install, have folders of their own.
+    QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (!argument.isEmpty())
+        argument = QDir::current().absoluteFilePath(argument);
 
     // Another instance runs: hand it the argument (if any) and end.
     if (TSingleInstance::HandOver(TSingleInstance::Name(DataFolder()), argument))
@@ -194,7 +199,9 @@ int main(int argc, char** argv) {
     SetDesktop(&desktop);
 
     // Ending the session or a service stop takes the same orderly way out as closing the
-    // window, whatever window is open at that moment (a dialog's own event loop ends too).
+    // window, whatever window is open at that moment: every event loop ends, a dialog's too,
+    // also one shown before the main loop runs (which quit() would leave open), and a loop
+    // started after it returns at once.
     bool terminating = false;
     TTerminationSignals signals([&terminating] {
         terminating = true;
@@ -205,9 +212,13 @@ int main(int argc, char** argv) {
 
     {
         TProgram program;
+        // A package named on the command line comes before anything else of start-up; a switch
+        // to it only marks it as the theme start-up loads first.
         if (!argument.isEmpty())
-            program.HandOver(argument);
-        program.StartUp();
+            program.InstallPackage(argument);
+        // A signal while the install asked ends the program before it starts.
+        if (!terminating)
+            program.StartUp();
 
         if (QWidget* window = program.MainWindow()) {
             if (SettingsFile && SettingsFile->Read(Setting::minimizeonstart))
@@ -215,12 +226,12 @@ int main(int argc, char** argv) {
             else
                 window->show();
         }
-        qInfo("Meterlyn running");
-
         // A signal that came while start-up showed a dialog has already ended that dialog's
         // loop; the main loop must not start then.
-        if (!terminating)
+        if (!terminating) {
+            qInfo("Meterlyn running");
             app.exec();
+        }
         program.ShutDown();
     }
     SetDesktop(nullptr);

@@ -19,5 +19,7 @@ public:
     static QByteArray AutostartEntry(const QString& program);
     // A program path as one argument of a desktop entry's Exec key: quoted, with the quoting
     // and the key file's escapes applied, so any path comes back unchanged.
-    static QString ExecArgument(const QString& program);
+    static QString ExecArgument(const QString& program, bool alwaysQuote = true);
+    // A text as a string value of a desktop entry: backslash and line breaks escaped.
+    static QString EntryString(const QString& text);
 };

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QLocalSocket>
+#include <QPointer>
 #include <unistd.h>
 
 namespace {
@@ -61,8 +62,13 @@ void TSingleInstance::Accept() {
                 return;
             }
             const QString argument = QString::fromUtf8(socket->readLine(kMaxArgument)).trimmed();
+            // The handler asks the user; a second start that went away meanwhile takes its
+            // socket with it.
+            const QPointer<QLocalSocket> alive(socket);
             if (OnArgument && !argument.isEmpty())
                 OnArgument(argument);
+            if (!alive)
+                return;
             socket->write("done\n");
             socket->flush();
             socket->disconnectFromServer();

@@ -1,3 +1,4 @@
+#include "app/ProgramRun.h"
 #include "support/FirstRun.h"
 #include "support/TestSupport.h"
 
@@ -15,48 +16,6 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
-
-namespace {
-// The real program, offscreen, on a data folder of its own.
-class ProgramRun {
-public:
-    explicit ProgramRun(const QString& dataFolder) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("METERLYN_DATA"), dataFolder);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-    }
-    ~ProgramRun() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    void Start(const QStringList& arguments = {}) {
-        process.start(QStringLiteral(METERLYN_PROGRAM), arguments);
-    }
-    // Collects output until it holds `text` or the time is up.
-    bool WaitForOutput(const QString& text, int timeoutMs = 30000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!output.contains(text) && !deadline.hasExpired()) {
-            process.waitForReadyRead(100);
-            output += QString::fromUtf8(process.readAll());
-            if (process.state() == QProcess::NotRunning && !process.bytesAvailable())
-                break;
-        }
-        return output.contains(text);
-    }
-    bool Finish(int timeoutMs = 30000) {
-        const bool done = process.waitForFinished(timeoutMs);
-        output += QString::fromUtf8(process.readAll());
-        return done;
-    }
-
-    QProcess process;
-    QString output;
-};
-} // namespace
 
 TEST(Entry, ASecondStartHandsItsArgumentOverAndEnds) {
     QTemporaryDir data;
@@ -128,6 +87,8 @@ TEST(Entry, SnapshotDrawsTheDefaultThemeOnAFreshDataFolder) {
     // The default themes were installed and shut-down saved the theme and the settings.
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Themes/Darvelo/repositary.xml")));
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/config.ini")));
+    // A run without windows registers nothing with the desktop.
+    EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/xdg")));
 }
 
 TEST(Entry, SnapshotOfAThemeThatFailsToLoadSaysWhy) {

@@ -102,6 +102,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("METERLYN_DATA"), dataFolder);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // What the program registers with the desktop stays below the data folder.
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder + QStringLiteral("/xdg/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dataFolder + QStringLiteral("/xdg/config"));
         env.insert(QStringLiteral("PATH"), Path(QStringLiteral("bin")) + QLatin1Char(':') +
                                                env.value(QStringLiteral("PATH")));
         return env;

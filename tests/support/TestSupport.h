@@ -67,8 +67,9 @@ public:
     struct Request {
         QString kind; // "prompt", "open", "save", "folder", "colour", "font"
         QString title;
-        QString text;  // the prompt, the filter, ...
-        QString value; // the proposed text or name, the folder, ...
+        QString text;   // the prompt, the filter, ...
+        QString value;  // the proposed text or name, the folder, ...
+        QString suffix; // the default suffix of a file chooser
     };
 
     // The next text-like answer (prompt, open, save, folder); an empty text cancels.
@@ -81,14 +82,14 @@ public:
         requests.push_back({QStringLiteral("prompt"), caption, prompt, proposed});
         return NextAnswer();
     }
-    QString OpenFile(const QString& title, const QString& filter, const QString&,
+    QString OpenFile(const QString& title, const QString& filter, const QString& suffix,
                      const QString& folder) override {
-        requests.push_back({QStringLiteral("open"), title, filter, folder});
+        requests.push_back({QStringLiteral("open"), title, filter, folder, suffix});
         return NextAnswer();
     }
-    QString SaveFile(const QString& title, const QString& filter, const QString&,
+    QString SaveFile(const QString& title, const QString& filter, const QString& suffix,
                      const QString& proposedName) override {
-        requests.push_back({QStringLiteral("save"), title, filter, proposedName});
+        requests.push_back({QStringLiteral("save"), title, filter, proposedName, suffix});
         return NextAnswer();
     }
     QString ChooseFolder(const QString& title, const QString& folder) override {

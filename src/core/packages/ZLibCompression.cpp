@@ -1,11 +1,16 @@
 #include "packages/ZLibCompression.h"
 
+#include "config/AtomicFile.h"
+#include "seams/FileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <zlib.h>
@@ -29,9 +34,18 @@ QString Damaged(const QString& packagePath, const QString& why) {
         .arg(QFileInfo(packagePath).fileName(), why);
 }
 
-void WriteInt32(QSaveFile& out, qint32 value) {
+QString CannotWrite(const TAtomicFile& out) {
+    return QStringLiteral("The theme package \"%1\" could not be written.").arg(out.Path());
+}
+
+void WriteBytes(TAtomicFile& out, const char* data, qint64 size) {
+    if (!out.Write(data, size))
+        throw EPackageError(CannotWrite(out));
+}
+
+void WriteInt32(TAtomicFile& out, qint32 value) {
     const qint32 le = qToLittleEndian(value);
-    out.write(reinterpret_cast<const char*>(&le), sizeof le);
+    WriteBytes(out, reinterpret_cast<const char*>(&le), sizeof le);
 }
 
 class DeflateStream {
@@ -45,7 +59,7 @@ public:
     DeflateStream& operator=(const DeflateStream&) = delete;
 
     // Compresses `in` (finishing the stream when `last`) and appends the output to `out`.
-    void Feed(const char* data, qsizetype size, bool last, QSaveFile& out) {
+    void Feed(const char* data, qsizetype size, bool last, TAtomicFile& out) {
         std::array<char, ChunkSize> buffer;
         z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
         z_.avail_in = static_cast<uInt>(size);
@@ -57,9 +71,8 @@ public:
             if (result == Z_STREAM_ERROR)
                 throw EPackageError(QStringLiteral("The compressor failed."));
             const qsizetype have = buffer.size() - z_.avail_out;
-            if (have > 0 && out.write(buffer.data(), have) != have)
-                throw EPackageError(QStringLiteral("The theme package \"%1\" could not be written.")
-                                        .arg(out.fileName()));
+            if (have > 0)
+                WriteBytes(out, buffer.data(), have);
         } while (z_.avail_out == 0 || (last && result != Z_STREAM_END));
     }
 
@@ -88,6 +101,10 @@ private:
 class PackageReader {
 public:
     explicit PackageReader(const QString& path) : path_(path), file_(path) {
+        // A pipe or a device would never end.
+        if (QFileInfo::exists(path) && !IsRegularFile(path))
+            throw EPackageError(
+                QStringLiteral("The theme package \"%1\" is not a file.").arg(path));
         if (!file_.open(QIODevice::ReadOnly))
             throw EPackageError(QStringLiteral("The theme package \"%1\" could not be opened: %2.")
                                     .arg(path, file_.errorString()));
@@ -111,7 +128,7 @@ public:
 
     // Inflates one zlib stream and hands its output to `out` (nullptr only checks). The stream
     // must give exactly `size` bytes; output past that is never written.
-    void Inflate(qint32 size, QIODevice* out, const QString& name) {
+    void Inflate(qint32 size, TAtomicFile* out, const QString& name) {
         InflateStream z;
         std::array<char, ChunkSize> output;
         qint64 produced = 0;
@@ -135,9 +152,9 @@ public:
                 throw EPackageError(Damaged(
                     path_,
                     QStringLiteral("\"%1\" holds more than its %2 bytes").arg(name).arg(size)));
-            if (out && have > 0 && out->write(output.data(), have) != have)
-                throw EPackageError(QStringLiteral("The file \"%1\" could not be written: %2.")
-                                        .arg(name, out->errorString()));
+            if (out && have > 0 && !out->Write(output.data(), have))
+                throw EPackageError(
+                    QStringLiteral("The file \"%1\" could not be written.").arg(out->Path()));
             produced += have;
             if (result == Z_STREAM_END)
                 break;
@@ -181,13 +198,21 @@ private:
     qsizetype filled_ = 0;
 };
 
+// What the checking walk learnt of a package: its member names and their total size.
+struct PackageContents {
+    QStringList names;
+    QList<qint64> sizes;
+};
+
 // Walks the whole package. Without a folder it only checks; with one it writes every member
-// through a temporary file that replaces the final name only once the member is complete.
-void Unpack(const QString& packagePath, const QString* folder) {
+// through a temporary file that replaces the final name only once the member is complete. A
+// symbolic link of a member's name is replaced itself, so nothing is written outside the folder.
+PackageContents Unpack(const QString& packagePath, const QString* folder) {
+    PackageContents contents;
     PackageReader reader(packagePath);
     const qint32 count = reader.ReadInt32();
     if (count <= 0)
-        return;
+        return contents;
     if (count > reader.Remaining() / SmallestMember)
         throw EPackageError(
             Damaged(packagePath,
@@ -212,17 +237,73 @@ void Unpack(const QString& packagePath, const QString* folder) {
                 QStringLiteral("\"%1\" has an impossible size of %2 bytes").arg(name).arg(size)));
         if (!folder) {
             reader.Inflate(size, nullptr, name);
+            contents.names << name;
+            contents.sizes << size;
             continue;
         }
-        QSaveFile out(*folder + name);
-        if (!out.open(QIODevice::WriteOnly))
-            throw EPackageError(QStringLiteral("The file \"%1\" could not be created: %2.")
-                                    .arg(out.fileName(), out.errorString()));
+        TAtomicFile out(*folder + name);
+        if (!out.Open())
+            throw EPackageError(
+                QStringLiteral("The file \"%1\" could not be created.").arg(out.Path()));
         reader.Inflate(size, &out, name);
-        if (!out.commit())
-            throw EPackageError(QStringLiteral("The file \"%1\" could not be written: %2.")
-                                    .arg(out.fileName(), out.errorString()));
+        if (!out.Commit())
+            throw EPackageError(
+                QStringLiteral("The file \"%1\" could not be written.").arg(out.Path()));
     }
+    return contents;
+}
+
+// The nearest folder on the way to `path` that exists already (the path itself if it does).
+QString ExistingAncestor(QString path) {
+    while (!QFileInfo::exists(path)) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
+// Everything about the target that can be known before the first write: a file where the
+// folder should be, a folder where a member should be, a folder we may not write into, too
+// little room for the unpacked files.
+void CheckTarget(const QString& folder, const PackageContents& contents) {
+    const QString path = folder.chopped(1);
+    const QFileInfo target(path);
+    if (target.exists() && !target.isDir())
+        throw EPackageError(
+            QStringLiteral("The folder \"%1\" cannot be made: a file of that name is in the way.")
+                .arg(path));
+    // Room for the new files, less what the files they replace give back, but at least for
+    // the largest one: it exists twice until its rename.
+    qint64 needed = 0;
+    qint64 largest = 0;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < contents.names.size(); ++i) {
+        const QFileInfo member(folder + contents.names[i]);
+        // A link is replaced itself, whatever it points at; a real folder cannot be replaced.
+        if (member.isDir() && !member.isSymLink())
+            throw EPackageError(
+                QStringLiteral("The file \"%1\" cannot be written: a folder of that name is in "
+                               "the way.")
+                    .arg(member.filePath()));
+        const qint64 old = member.isFile() && !member.isSymLink() ? member.size() : 0;
+        const bool first = !seen.contains(contents.names[i]);
+        seen.insert(contents.names[i]);
+        needed += contents.sizes[i] - (first ? old : 0);
+        largest = std::max(largest, contents.sizes[i]);
+    }
+    needed = std::max(needed, largest);
+    const QString existing = ExistingAncestor(path);
+    if (!QFileInfo(existing).isWritable())
+        throw EPackageError(
+            QStringLiteral("The folder \"%1\" cannot be written to.").arg(existing));
+    const QStorageInfo storage(existing);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed)
+        throw EPackageError(
+            QStringLiteral("There is not enough room in \"%1\" for the %2 bytes of the theme.")
+                .arg(existing)
+                .arg(needed));
 }
 
 } // namespace
@@ -273,15 +354,18 @@ void TZLibCompression::CompressFiles(const QStringList& files, const QString& pa
         if (!problem.isEmpty())
             throw EPackageError(QStringLiteral("\"%1\" cannot be packed: %2.").arg(path, problem));
     }
-    QSaveFile package(packagePath);
-    if (!package.open(QIODevice::WriteOnly))
-        throw EPackageError(QStringLiteral("The theme package \"%1\" could not be created: %2.")
-                                .arg(packagePath, package.errorString()));
+    TAtomicFile package(packagePath);
+    if (!package.Open())
+        throw EPackageError(
+            QStringLiteral("The theme package \"%1\" could not be created.").arg(packagePath));
     WriteInt32(package, static_cast<qint32>(files.size()));
     QByteArray buffer(ChunkSize, Qt::Uninitialized);
     for (const QString& path : files) {
         if (QFileInfo(path).isDir())
             throw EPackageError(QStringLiteral("\"%1\" is a folder, not a file.").arg(path));
+        // A pipe or a device would never end.
+        if (QFileInfo::exists(path) && !IsRegularFile(path))
+            throw EPackageError(QStringLiteral("\"%1\" is not a plain file.").arg(path));
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             throw EPackageError(QStringLiteral("The file \"%1\" could not be read: %2.")
@@ -292,7 +376,7 @@ void TZLibCompression::CompressFiles(const QStringList& files, const QString& pa
                 QStringLiteral("The file \"%1\" is too large for a theme package.").arg(path));
         const QByteArray name = QFileInfo(path).fileName().toUtf8();
         WriteInt32(package, static_cast<qint32>(name.size()));
-        package.write(name);
+        WriteBytes(package, name.constData(), name.size());
         WriteInt32(package, static_cast<qint32>(size));
         DeflateStream deflater;
         qint64 total = 0;
@@ -312,17 +396,17 @@ void TZLibCompression::CompressFiles(const QStringList& files, const QString& pa
             throw EPackageError(
                 QStringLiteral("The file \"%1\" changed while it was packed.").arg(path));
     }
-    if (!package.commit())
-        throw EPackageError(QStringLiteral("The theme package \"%1\" could not be written: %2.")
-                                .arg(packagePath, package.errorString()));
+    if (!package.Commit())
+        throw EPackageError(CannotWrite(package));
 }
 
 void TZLibCompression::DecompressFiles(const QString& packagePath,
                                        const QString& targetFolder) const {
-    Unpack(packagePath, nullptr);
+    const PackageContents contents = Unpack(packagePath, nullptr);
     QString folder = targetFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
+    CheckTarget(folder, contents);
     if (!QDir().mkpath(folder))
         throw EPackageError(QStringLiteral("The folder \"%1\" could not be created.").arg(folder));
     Unpack(packagePath, &folder);

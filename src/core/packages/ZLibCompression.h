@@ -17,11 +17,15 @@ public:
 class TZLibCompression {
 public:
     // Packs the files in list order. An empty list writes nothing at all. The package appears
-    // only when every member was packed; an existing package stays untouched on failure.
+    // only when every member was packed; an existing package stays untouched on failure, and a
+    // symbolic link at the package path is replaced, never written through.
     void CompressFiles(const QStringList& files, const QString& packagePath) const;
-    // Unpacks into targetFolder, creating it with its parents. The whole package is checked
-    // before the first file is written, so a damaged or hostile package changes nothing.
-    // Members replace files of the same name; other files in the folder stay.
+    // Unpacks into targetFolder, creating it with its parents. The whole package and the target
+    // (a file where the folder or a folder where a member should go, write permission, free
+    // room) are checked before the first file is written, so a damaged or hostile package or a
+    // target that cannot take it changes nothing. Each member replaces its file as a whole;
+    // a symbolic link of a member's name is replaced, never written through. Other files in the
+    // folder stay.
     void DecompressFiles(const QString& packagePath, const QString& targetFolder) const;
 
     // Why a member name is refused ("" when it is a plain file name): folders, drives,

@@ -3,10 +3,12 @@
 #include "config/DataFolder.h"
 #include "config/Product.h"
 #include "config/SettingsFile.h"
+#include "packages/Installables.h"
 #include "seams/Dialogs.h"
 #include "seams/Messages.h"
 #include "seams/Shell.h"
 #include "theme/Theme.h"
+#include "ui/GeneralError.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/AutoUpdate.h"
 #include "ui/display/Display.h"
@@ -14,6 +16,14 @@
 #include "ui/settings/Settings.h"
 
 #include <QDebug>
+#include <QFileInfo>
+
+namespace {
+void Report(const TResult& result) {
+    if (!result)
+        Messages().Show(result.Caption(), result.Text(), MessageIcon::Error);
+}
+} // namespace
 
 void TDisplayCommands::DesignActive() {}
 
@@ -30,9 +40,27 @@ void TDisplayCommands::CreateNewTheme() {
     display_.RefreshThemeMenu();
 }
 
-void TDisplayCommands::Install() {}
+void TDisplayCommands::Install() {
+    const QString path = Dialogs().OpenFile(QStringLiteral("Install Theme Package"),
+                                            QString::fromLatin1(kPackageFilter),
+                                            QString::fromLatin1(kPackageSuffix), QString());
+    if (path.isEmpty())
+        return;
+    Report(InstallThemePackage(path));
+}
 
-void TDisplayCommands::Export() {}
+void TDisplayCommands::Export() {
+    // The folder of the loaded document is the theme's; without one there is nothing to pack.
+    if (!Theme || Theme->FileName().isEmpty())
+        return;
+    const QString folder = QFileInfo(Theme->FileName()).absolutePath();
+    const QString path = Dialogs().SaveFile(
+        QStringLiteral("Export Theme Package"), QString::fromLatin1(kPackageFilter),
+        QString::fromLatin1(kPackageSuffix), QStringLiteral("New Theme"));
+    if (path.isEmpty())
+        return;
+    Report(ExportTheme(folder, path));
+}
 
 void TDisplayCommands::SelectTheme(const QString& caption) {
     if (!Theme)
@@ -82,4 +110,8 @@ void TDisplayCommands::Exit() {
 
 void TDisplayCommands::HandOver(const QString& path) {
     qInfo().noquote() << QStringLiteral("Package handed over: %1").arg(path);
+    display_.raise();
+    display_.activateWindow();
+    // The second start waits until this returns: whatever the install raises is reported here.
+    Guarded([&path] { Report(InstallThemePackage(path)); });
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The real program, offscreen, on a data folder of its own. What it registers with the desktop
+// goes below that folder too (xdg/data, xdg/config), never into the home of whoever runs the
+// tests.
+class ProgramRun {
+public:
+    explicit ProgramRun(const QString& dataFolder) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("METERLYN_DATA"), dataFolder);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder + QStringLiteral("/xdg/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dataFolder + QStringLiteral("/xdg/config"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    ~ProgramRun() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    void Start(const QStringList& arguments = {}) {
+        process.start(QStringLiteral(METERLYN_PROGRAM), arguments);
+    }
+    // Collects output until `done` holds or the time is up; true when it held.
+    template <class Condition> bool WaitFor(Condition done, int timeoutMs = 30000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!done() && !deadline.hasExpired()) {
+            process.waitForReadyRead(100);
+            output += QString::fromUtf8(process.readAll());
+            if (process.state() == QProcess::NotRunning && !process.bytesAvailable())
+                break;
+        }
+        return done();
+    }
+    // Collects output until it holds `text` or the time is up.
+    bool WaitForOutput(const QString& text, int timeoutMs = 30000) {
+        return WaitFor([&] { return output.contains(text); }, timeoutMs);
+    }
+    bool Finish(int timeoutMs = 30000) {
+        const bool done = process.waitForFinished(timeoutMs);
+        output += QString::fromUtf8(process.readAll());
+        return done;
+    }
+
+    QProcess process;
+    QString output;
+};

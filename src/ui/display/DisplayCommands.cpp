@@ -7,13 +7,16 @@
 #include "seams/Messages.h"
 #include "seams/Shell.h"
 #include "theme/Theme.h"
+#include "ui/designer/Designer.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/AutoUpdate.h"
 #include "ui/display/Display.h"
 
 #include <QDebug>
 
-void TDisplayCommands::DesignActive() {}
+void TDisplayCommands::DesignActive() {
+    OpenDesigner(Theme, &display_);
+}
 
 void TDisplayCommands::CreateNewTheme() {
     const QString name =

@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDialog>
@@ -282,7 +281,7 @@ TDesigner::TDesigner(TTheme& theme, QWidget* owner)
     bClose->setIconSize(QSize(kCloseSize, kCloseSize));
     bClose->setIcon(DrawnIcon(kCloseSize, DrawCloseBox));
     bClose->setFocusPolicy(Qt::NoFocus);
-    connect(bClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(bClose, &QToolButton::clicked, this, &TDesigner::FadeOutAndClose);
     BuildMenus();
     BuildToolBar();
 
@@ -298,10 +297,8 @@ TDesigner::TDesigner(TTheme& theme, QWidget* owner)
     connect(&fade_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setWindowOpacity(value.toDouble()); });
     connect(&fade_, &QVariantAnimation::finished, this, [this] {
-        if (fade_.endValue().toDouble() > 0)
-            return; // faded in
-        fadedOut_ = true;
-        close();
+        if (fade_.endValue().toDouble() == 0.0)
+            close(); // faded out
     });
 }
 
@@ -428,7 +425,7 @@ void TDesigner::BuildMenus() {
         DrawnIcon(16, [](QPainter& p) { DrawCross(p, QColor(0x60, 0x60, 0x60)); }),
         QStringLiteral("&Close"));
     closeEntry->setObjectName(QStringLiteral("mClose"));
-    connect(closeEntry, &QAction::triggered, this, &QWidget::close);
+    connect(closeEntry, &QAction::triggered, this, &TDesigner::FadeOutAndClose);
 }
 
 int TDesigner::ToolBarHeight() const {
@@ -728,7 +725,7 @@ void TDesigner::FocusWindowChanged(QWindow* window) {
     for (const QWindow* w = window; w; w = w->transientParent())
         if (w == own)
             return;
-    close();
+    FadeOutAndClose();
 }
 
 void TDesigner::ApplicationQuitting() {
@@ -743,7 +740,7 @@ void TDesigner::ApplicationQuitting() {
 
 void TDesigner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (CanFade() && !fadedOut_) {
+    if (CanFade()) {
         fade_.stop();
         fade_.setStartValue(0.0);
         fade_.setEndValue(1.0);
@@ -752,20 +749,20 @@ void TDesigner::showEvent(QShowEvent* event) {
     }
 }
 
-void TDesigner::closeEvent(QCloseEvent* event) {
-    if (!fadedOut_ && CanFade() && isVisible() && theme_) {
-        event->ignore();
-        // A second close while the fade runs changes nothing.
-        if (fade_.state() == QAbstractAnimation::Running && fade_.endValue().toDouble() == 0.0)
-            return;
-        const double from = windowOpacity();
-        fade_.stop();
-        fade_.setStartValue(from);
-        fade_.setEndValue(0.0);
-        fade_.start();
+void TDesigner::FadeOutAndClose() {
+    // Only the designer's own ways of closing fade: a close from outside (the program quitting
+    // closes every window, and gives up if one refuses) is taken at once.
+    if (!CanFade() || !isVisible() || !theme_) {
+        close();
         return;
     }
-    QWidget::closeEvent(event);
+    if (fade_.state() == QAbstractAnimation::Running && fade_.endValue().toDouble() == 0.0)
+        return; // already fading out
+    const double from = windowOpacity();
+    fade_.stop();
+    fade_.setStartValue(from);
+    fade_.setEndValue(0.0);
+    fade_.start();
 }
 
 void TDesigner::resizeEvent(QResizeEvent* event) {

@@ -61,6 +61,8 @@ public:
     void HookResize() { resizeHooked_ = true; }
     // The schematic as the window shows it, drawn again first if anything changed since.
     const TBitmap32& Schematic();
+    // Closes the window, after fading it out where the window system can.
+    void FadeOutAndClose();
     // Marks the schematic for drawing again and schedules the window's paint.
     void Repaint();
     // Whether the window fades in and out: only where the window system has window opacity.
@@ -87,7 +89,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,7 +111,6 @@ private:
     TBitmap32 surface_;
     bool dirty_ = true;
     bool resizeHooked_ = false;
-    bool fadedOut_ = false;
     int busy_ = 0;
     QVariantAnimation fade_;
 

@@ -9,7 +9,7 @@ packages=(
     libpugixml-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev clang-format
-    xvfb xauth fonts-dejavu-core python3
+    xvfb xauth x11-utils fonts-dejavu-core python3
     # checkers of the installed desktop files and of the Debian package (dpkg-shlibdeps is in
     # dpkg-dev, which build-essential brings)
     desktop-file-utils appstream shared-mime-info lintian

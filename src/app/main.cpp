@@ -3,6 +3,7 @@
 #include "config/DataFolder.h"
 #include "config/SettingsFile.h"
 #include "platform/LinuxDesktop.h"
+#include "platform/LinuxInterfaceTable.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "seams/Dialogs.h"
@@ -13,7 +14,9 @@
 #include "ui/GeneralError.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtDialogs.h"
+#include "usage/UsageReport.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -112,12 +115,62 @@ int RunSnapshot(int argc, char** argv) {
     SetMessages(nullptr);
     return result;
 }
+
+int ReportUsage() {
+    std::fprintf(stderr, "usage: meterlyn --report [--adapter KEY] [--json] [--bytes]\n");
+    return 2;
+}
+
+// meterlyn --report [--adapter KEY] [--json] [--bytes]: the usage totals of the logs in the
+// data folder. It only reads, needs no display and leaves a running instance alone.
+int RunReport(int argc, char** argv) {
+    QString adapter;
+    bool named = false;
+    bool json = false;
+    bool bytes = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--report")
+            continue;
+        if (arg == "--adapter" && i + 1 < argc && !named) {
+            adapter = QString::fromLocal8Bit(argv[++i]);
+            named = true;
+        } else if (arg == "--json")
+            json = true;
+        else if (arg == "--bytes")
+            bytes = true;
+        else
+            return ReportUsage();
+    }
+    if (named && adapter.isEmpty())
+        return ReportUsage();
+
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Meterlyn"));
+    InitFolders();
+    // Only to put the interfaces' names beside their keys.
+    TLinuxInterfaceTable interfaces;
+    SetInterfaceTable(&interfaces);
+    TUsageReport report;
+    const bool read = report.Read(adapter);
+    SetInterfaceTable(nullptr);
+
+    const QByteArray output = json ? report.Json(bytes) : report.Text(bytes).toLocal8Bit();
+    std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
+    for (const QString& error : report.Errors())
+        std::fprintf(stderr, "Meterlyn: %s\n", qPrintable(error));
+    return read ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]) == "--snapshot")
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--report")
+            return RunReport(argc, argv);
+        if (arg == "--snapshot")
             return RunSnapshot(argc, argv);
+    }
 
     InitFolders();
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -291,6 +291,8 @@ QList<TInterfaceRow> TLinuxInterfaceTable::Interfaces() const {
             }
         }
         const Details& d = DetailsOf(row.Index, name, permanent, permanentGiven);
+        row.Name = name;
+        row.Loopback = info->ifi_type == ARPHRD_LOOPBACK || (info->ifi_flags & IFF_LOOPBACK) != 0;
         row.Description = d.description;
         row.Speed = d.speed;
         if (!HasNoHardwareAddress(info->ifi_type)) {
@@ -324,9 +326,12 @@ QList<TInterfaceRow> TLinuxInterfaceTable::InterfacesFromProc() const {
         const QString dir = kSysNet + name + QLatin1Char('/');
         row.Index = ReadSmallFile(dir + QStringLiteral("ifindex")).toUInt();
         const Details& d = DetailsOf(row.Index, name, {}, false);
+        const unsigned type = ReadSmallFile(dir + QStringLiteral("type")).toUInt();
+        row.Name = name;
+        row.Loopback = type == ARPHRD_LOOPBACK;
         row.Description = d.description;
         row.Speed = d.speed;
-        if (!HasNoHardwareAddress(ReadSmallFile(dir + QStringLiteral("type")).toUInt())) {
+        if (!HasNoHardwareAddress(type)) {
             const QByteArray address =
                 ParseHexAddress(ReadSmallFile(dir + QStringLiteral("address")));
             row.PhysAddr = !d.permanent.isEmpty() && !AllZero(d.permanent) ? d.permanent : address;

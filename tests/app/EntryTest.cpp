@@ -1,8 +1,13 @@
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -133,4 +138,120 @@ TEST(Entry, SnapshotOfAThemeThatFailsToLoadSaysWhy) {
     const QString errors = QString::fromUtf8(run.process.readAllStandardError());
     EXPECT_TRUE(errors.contains(QStringLiteral("Load Error"))) << errors.toStdString();
     EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/out.png")));
+}
+
+namespace {
+struct FileState {
+    QByteArray content;
+    QDateTime modified;
+    bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const QString& path) {
+    QFile file(path);
+    return {file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>"),
+            QFileInfo(path).lastModified()};
+}
+} // namespace
+
+// The report reads the logs of a running instance's data folder beside it: it neither writes a
+// file nor reaches the instance.
+TEST(Entry, AReportBesideARunningInstanceChangesNothing) {
+    QTemporaryDir data;
+    const QString logs = data.path() + QStringLiteral("/Logs");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const QString log = logs + QStringLiteral("/00-1A-2B-3C-4D-5E.dat");
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("usage/00-1A-2B-3C-4D-5E.dat")), log));
+    {
+        QFile config(data.path() + QStringLiteral("/config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nmonthoffset=9\n"
+                     "preferredformat=1\n");
+    }
+
+    ProgramRun running(data.path());
+    running.Start();
+    ASSERT_TRUE(running.WaitForOutput(QStringLiteral("Meterlyn running")))
+        << running.output.toStdString();
+    const QString config = data.path() + QStringLiteral("/config.ini");
+    const FileState logBefore = StateOf(log);
+    const FileState configBefore = StateOf(config);
+
+    const QList<QStringList> runs = {
+        {QStringLiteral("--report")},
+        {QStringLiteral("--report"), QStringLiteral("--json")},
+        {QStringLiteral("--report"), QStringLiteral("--adapter"),
+         QStringLiteral("00-1A-2B-3C-4D-5E"), QStringLiteral("--bytes"), QStringLiteral("--json")},
+    };
+    for (const QStringList& arguments : runs) {
+        ProgramRun report(data.path());
+        report.process.setProcessChannelMode(QProcess::SeparateChannels);
+        // No display at all: the report must not need one.
+        QProcessEnvironment env = report.process.processEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        report.process.setProcessEnvironment(env);
+        report.Start(arguments);
+        ASSERT_TRUE(report.Finish()) << arguments.join(' ').toStdString();
+        EXPECT_EQ(report.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(report.process.exitCode(), 0)
+            << QString::fromUtf8(report.process.readAllStandardError()).toStdString();
+        const QByteArray out = report.output.toUtf8(); // standard output only
+        if (arguments.contains(QStringLiteral("--json"))) {
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(out, &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << out.toStdString();
+            const QJsonObject root = doc.object();
+            EXPECT_EQ(root.value(QStringLiteral("monthStartDay")).toInt(), 10);
+            EXPECT_EQ(root.value(QStringLiteral("unit")).toString(),
+                      arguments.contains(QStringLiteral("--bytes")) ? QStringLiteral("bytes")
+                                                                    : QStringLiteral("KB"));
+            bool found = false;
+            for (const QJsonValue adapter : root.value(QStringLiteral("adapters")).toArray())
+                if (adapter.toObject().value(QStringLiteral("key")).toString() ==
+                    QStringLiteral("00-1A-2B-3C-4D-5E")) {
+                    found = true;
+                    EXPECT_EQ(adapter.toObject().value(QStringLiteral("lastDays")).toArray().size(),
+                              7);
+                }
+            EXPECT_TRUE(found) << out.toStdString();
+        } else {
+            EXPECT_TRUE(out.startsWith("Usage on ")) << out.toStdString();
+            EXPECT_TRUE(out.contains("00-1A-2B-3C-4D-5E")) << out.toStdString();
+            EXPECT_TRUE(out.contains("Last 7 days")) << out.toStdString();
+        }
+    }
+
+    EXPECT_TRUE(StateOf(log) == logBefore);
+    EXPECT_TRUE(StateOf(config) == configBefore);
+    // The running instance heard nothing of the reports.
+    running.WaitForOutput(QStringLiteral("Package handed over"), 500);
+    EXPECT_FALSE(running.output.contains(QStringLiteral("handed over")));
+    ::kill(static_cast<pid_t>(running.process.processId()), SIGTERM);
+    ASSERT_TRUE(running.Finish());
+    EXPECT_EQ(running.process.exitCode(), 0);
+    // The instance never opened the fixture's log, so even its shut-down left it alone.
+    EXPECT_TRUE(StateOf(log) == logBefore);
+}
+
+TEST(Entry, AReportWithAWrongCommandLineSaysHowToCallIt) {
+    QTemporaryDir data;
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--report"), QStringLiteral("--adapter")},
+          QStringList{QStringLiteral("--report"), QStringLiteral("--colour")},
+          QStringList{QStringLiteral("--report"), QStringLiteral("--adapter"), QString()}}) {
+        ProgramRun run(data.path());
+        run.Start(arguments);
+        ASSERT_TRUE(run.Finish());
+        EXPECT_EQ(run.process.exitCode(), 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("usage: meterlyn --report")));
+    }
+    ProgramRun unknown(data.path());
+    unknown.Start({QStringLiteral("--report"), QStringLiteral("--adapter"),
+                   QStringLiteral("AA-BB-CC-DD-EE-FF")});
+    ASSERT_TRUE(unknown.Finish());
+    EXPECT_EQ(unknown.process.exitCode(), 1);
+    EXPECT_TRUE(unknown.output.contains(QStringLiteral("AA-BB-CC-DD-EE-FF")));
+    EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/Logs")));
+    EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/config.ini")));
 }

@@ -68,12 +68,19 @@ TEST(LinuxInterfaceTable, ListsEveryInterfaceOfTheMachine) {
                                       [&](const TInterfaceRow& r) { return r.Index == index; });
         ASSERT_NE(row, rows.end()) << name.toStdString();
         EXPECT_TRUE(row->Description.startsWith(name)) << row->Description.toStdString();
+        EXPECT_EQ(row->Name, name);
+        EXPECT_EQ(row->Loopback, name == QLatin1String("lo")) << name.toStdString();
+        // Interfaces without a hardware address other than loopback get keys of their own.
+        if (row->PhysAddr.isEmpty() && !row->Loopback) {
+            EXPECT_EQ(AdapterKey(*row), QStringLiteral("00-00-00-00-00-00-") + name);
+        }
     }
     const auto lo = std::find_if(rows.begin(), rows.end(), [](const TInterfaceRow& r) {
         return r.Index == SysIndex(QStringLiteral("lo"));
     });
     ASSERT_NE(lo, rows.end());
     EXPECT_TRUE(lo->PhysAddr.isEmpty());
+    EXPECT_EQ(AdapterKey(*lo), QStringLiteral("00-00-00-00-00-00"));
 }
 
 TEST(LinuxInterfaceTable, LoopbackHasItsAddress) {

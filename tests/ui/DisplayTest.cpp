@@ -1,4 +1,5 @@
 #include "ui/display/Display.h"
+#include "theme/Composition.h"
 #include "theme/Theme.h"
 #include "ui/UiTestSupport.h"
 
@@ -335,6 +336,27 @@ TEST_F(DisplayTest, SelectingAThemeLoadsItAndOnlyThenWritesActiveTheme) {
     EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Good"));
     ASSERT_FALSE(env.messages.messages.empty());
     EXPECT_TRUE(env.messages.messages.back().text.contains(QStringLiteral("could not be loaded")));
+    theme.SetDisplayTarget(nullptr);
+    Theme = nullptr;
+}
+
+// The picture follows the window within the resize itself, not at the next refresh.
+TEST_F(DisplayTest, AResizedWindowShowsThePictureAtItsNewSizeAtOnce) {
+    TTheme theme;
+    Theme = &theme;
+    env.WriteFile(QStringLiteral("Themes/Sized/repositary.xml"),
+                  "<?xml version=\"1.0\"?>\n<theme><element name=\"main\" kind=\"DISPLAY\" "
+                  "width=\"120\" height=\"80\"/></theme>\n");
+    TDisplay display;
+    theme.SetDisplayTarget(&display);
+    theme.Composition().AddCanvas(&display);
+    theme.LoadTheme(ThemeFile(QStringLiteral("Sized")));
+    display.show();
+    EXPECT_EQ(display.Picture().size(), QSize(120, 80));
+    display.resize(150, 90);
+    EXPECT_EQ(display.Picture().size(), QSize(150, 90));
+    EXPECT_EQ(theme.Elements().Find(QStringLiteral("main"))->Width(), 150);
+    theme.Composition().RemoveCanvas(&display);
     theme.SetDisplayTarget(nullptr);
     Theme = nullptr;
 }

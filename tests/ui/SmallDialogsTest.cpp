@@ -2,11 +2,13 @@
 #include "ui/UiTestSupport.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/display/Display.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -53,4 +55,27 @@ TEST(Prompt, OkReturnsTheEditedTextOfAtMost255Characters) {
     });
     EXPECT_EQ(PromptForText(QStringLiteral("p"), QStringLiteral("c"), QString()),
               QString(255, QLatin1Char('a')));
+}
+
+TEST(About, IsCentredOnTheScreen) {
+    TAbout about;
+    about.show();
+    const QRect screen = about.screen()->availableGeometry();
+    EXPECT_LE((about.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+TEST(Prompt, IsCentredOnTheDisplayWindow) {
+    TestEnvironment env;
+    env.OpenSettingsFile();
+    TDisplay display;
+    display.ApplyDisplaySettings({.Width = 300, .Height = 200});
+    display.move(40, 60);
+    display.show();
+    QPoint offset(-1000, -1000);
+    WhenPromptShows([&](TFPrompt* prompt) {
+        offset = prompt->frameGeometry().center() - display.frameGeometry().center();
+        prompt->bCancel->click();
+    });
+    PromptForText(QStringLiteral("p"), QStringLiteral("c"), QString());
+    EXPECT_LE(offset.manhattanLength(), 2);
 }

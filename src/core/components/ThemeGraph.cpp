@@ -64,8 +64,7 @@ double TGraphPlot::MaxValue() const {
 }
 
 TThemeColour TGraphPlot::Colour() const {
-    // Read while drawing: a bad value (already refused when the graph was built, or edited
-    // since) must not stop the whole display from painting.
+    // Read while drawing, so a bad value is drawn white instead of failing the whole theme.
     try {
         return ThemeProperty::IntegerAttribute(node_, "colour", 16777215);
     } catch (const std::exception&) {
@@ -104,8 +103,6 @@ void TThemeGraph::BuildPlots(pugi::xml_node plots) {
     for (pugi::xml_node child = plots.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        // A colour that is not a number is refused here, like every other value of the build.
-        ThemeProperty::IntegerAttribute(child, "colour", 16777215);
         auto plot = std::make_unique<TGraphPlot>(child);
         plot->SetCapacity(BufferSize);
         plots_.push_back(std::move(plot));

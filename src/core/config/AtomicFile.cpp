@@ -16,6 +16,9 @@ bool TAtomicFile::Open() {
     failed_ = false;
     written_ = 0;
     const QFileInfo target(path_);
+    // A folder, a FIFO or a device in the file's place could never be replaced by it.
+    if (!target.isSymLink() && target.exists() && !IsRegularFile(path_))
+        return false;
     const QString folder = target.absolutePath() + QLatin1Char('/');
     // A fresh name that nothing else holds: created with "new only", so an existing file or a
     // link of that name is never opened.

@@ -3,6 +3,7 @@
 #include "config/AtomicFile.h"
 #include "config/DataFolder.h"
 #include "seams/Clock.h"
+#include "seams/FileSystem.h"
 #include "seams/Messages.h"
 
 #include <QFile>
@@ -116,7 +117,7 @@ TSettingsFile::TSettingsFile(QString fileName) : fileName_(std::move(fileName)) 
 
 void TSettingsFile::Load() const {
     const QFileInfo info(fileName_);
-    const bool exists = info.exists();
+    const bool exists = info.exists() || info.isSymLink();
     const QDateTime time = exists ? info.lastModified() : QDateTime();
     const qint64 size = exists ? info.size() : -1;
     if (loaded_ && time == loadedTime_ && size == loadedSize_)
@@ -126,15 +127,22 @@ void TSettingsFile::Load() const {
     loadedTime_ = time;
     loadedSize_ = size;
     ++generation_;
-    if (reload)
-        Changed(QString(), QString()); // changed on disk: anything may differ
     lines_.clear();
     bom_ = false;
     eol_ = "\n";
-    QFile file(fileName_);
-    if (!exists || !file.open(QIODevice::ReadOnly))
-        return;
-    QByteArray data = file.readAll();
+    unusable_ = false;
+    QByteArray data;
+    if (exists) {
+        // Only a regular file of a sane size is read; anything else is refused and never
+        // written over, so the user finds it as it was.
+        QFile file;
+        const bool opened = OpenRegularFile(file, fileName_) && file.size() <= kMaxFileSize;
+        if (opened)
+            data = file.read(kMaxFileSize + 1);
+        unusable_ = !opened || data.size() > kMaxFileSize || file.error() != QFileDevice::NoError;
+        if (unusable_)
+            data.clear();
+    }
     if (data.startsWith("\xEF\xBB\xBF")) {
         bom_ = true;
         data.remove(0, 3);
@@ -142,12 +150,15 @@ void TSettingsFile::Load() const {
     const qsizetype firstLf = data.indexOf('\n');
     if (firstLf > 0 && data[firstLf - 1] == '\r')
         eol_ = "\r\n";
-    lines_ = data.split('\n');
+    if (!data.isEmpty())
+        lines_ = data.split('\n');
     if (!lines_.isEmpty() && lines_.back().isEmpty())
         lines_.removeLast(); // the final line end
     for (QByteArray& line : lines_)
         if (line.endsWith('\r'))
             line.chop(1);
+    if (reload)
+        Changed(QString(), QString()); // changed on disk: anything may differ
 }
 
 TSettingsFile::Location TSettingsFile::Find(const QByteArray& section,
@@ -175,6 +186,8 @@ TSettingsFile::Location TSettingsFile::Find(const QByteArray& section,
 }
 
 bool TSettingsFile::Save() {
+    if (unusable_)
+        return false;
     QByteArray data;
     if (bom_)
         data += "\xEF\xBB\xBF";
@@ -219,6 +232,8 @@ bool TSettingsFile::WriteString(const QString& section, const QString& key, cons
     const QByteArray keyName = OneLine(key);
     const QByteArray line = keyName + '=' + OneLine(value);
     const Location at = Find(sectionName, keyName);
+    if (unusable_)
+        return false;
     if (at.keyLine >= 0 && ValueOf(lines_[at.keyLine]) == Trimmed(OneLine(value)))
         return true; // already stored: the file stays as it is
     if (at.keyLine >= 0) {
@@ -276,7 +291,7 @@ QString TSettingsFile::Read(const TextSetting& s) const {
     return ReadString(s.section, s.name, QString::fromUtf8(s.defaultValue));
 }
 int TSettingsFile::Read(const IntSetting& s) const {
-    return ReadInteger(s.section, s.name, s.defaultValue);
+    return std::clamp(ReadInteger(s.section, s.name, s.defaultValue), s.minimum, s.maximum);
 }
 bool TSettingsFile::Read(const BoolSetting& s) const {
     return ReadBool(s.section, s.name, s.defaultValue);
@@ -322,8 +337,8 @@ void TSettingsFile::Changed(const QString& section, const QString& key) const {
 void LoadProgramSettings(const TSettingsFile* settings) {
     if (!settings)
         return;
-    Accuracy = static_cast<quint8>(std::clamp(settings->Read(Setting::accuracy), 0, 14));
-    AverageData = static_cast<quint8>(std::clamp(settings->Read(Setting::averagedata), 0, 10));
+    Accuracy = static_cast<quint8>(settings->Read(Setting::accuracy));
+    AverageData = static_cast<quint8>(settings->Read(Setting::averagedata));
 }
 
 std::unique_ptr<TSettingsFile> OpenSettings() {

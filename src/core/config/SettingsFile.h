@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <map>
 
 // One key of config.ini with its section, name and the default used where no other is given.
@@ -14,10 +15,14 @@ struct TextSetting {
     const char* name;
     const char* defaultValue;
 };
+// A number is kept to the range the settings dialog offers when it is read: a value edited by
+// hand into config.ini cannot take the program outside it.
 struct IntSetting {
     const char* section;
     const char* name;
     int defaultValue;
+    int minimum = std::numeric_limits<int>::min();
+    int maximum = std::numeric_limits<int>::max();
 };
 struct BoolSetting {
     const char* section;
@@ -31,33 +36,34 @@ namespace Setting {
 inline constexpr const char* kSection = "settings";
 inline constexpr const char* kPerformLogs = "performlogs";
 
-inline constexpr IntSetting accuracy{kSection, "accuracy", 2};
+inline constexpr IntSetting accuracy{kSection, "accuracy", 2, 0, 14};
 inline constexpr TextSetting activeadapter{kSection, "activeadapter", ""};
 // The plain theme needs no compositor, which not every Linux desktop runs.
 inline constexpr TextSetting activetheme{kSection, "activetheme", "Darvelo"};
 inline constexpr BoolSetting alwaysontop{kSection, "alwaysontop", false};
 inline constexpr BoolSetting autocheck{kSection, "autocheck", true};
-inline constexpr IntSetting averagedata{kSection, "averagedata", 5};
+inline constexpr IntSetting averagedata{kSection, "averagedata", 5, 0, 10};
 inline constexpr BoolSetting clickthrough{kSection, "clickthrough", false};
 inline constexpr TextSetting created{kSection, "created", ""};
 inline constexpr BoolSetting cycleadapters{kSection, "cycleadapters", false};
-inline constexpr IntSetting dimfactor{kSection, "dimfactor", 50};
+inline constexpr IntSetting dimfactor{kSection, "dimfactor", 50, 1, 90};
 inline constexpr BoolSetting dimonidle{kSection, "dimonidle", false};
 inline constexpr BoolSetting dimonswitch{kSection, "dimonswitch", false};
 inline constexpr BoolSetting dotrayicon{kSection, "dotrayicon", true};
-inline constexpr IntSetting idleperiod{kSection, "idleperiod", 5};
+inline constexpr IntSetting idleperiod{kSection, "idleperiod", 5, 1, 60};
 inline constexpr BoolSetting loadonstartup{kSection, "loadonstartup", false};
 inline constexpr BoolSetting logsmigrated{kSection, "logsmigrated", false};
 inline constexpr BoolSetting logsmigrated2{kSection, "logsmigrated2", false};
 inline constexpr BoolSetting minimizeonstart{kSection, "minimizeonstart", false};
-inline constexpr IntSetting monthoffset{kSection, "monthoffset", 0};
-inline constexpr IntSetting preferredformat{kSection, "preferredformat", 2};
+inline constexpr IntSetting monthoffset{kSection, "monthoffset", 0, 0, 30};
+inline constexpr IntSetting preferredformat{kSection, "preferredformat", 2, 0, 4};
 inline constexpr BoolSetting showballoons{kSection, "showballoons", true};
 inline constexpr BoolSetting showdropshadow{kSection, "showdropshadow", false};
 inline constexpr BoolSetting snaptoscreen{kSection, "snaptoscreen", false};
 inline constexpr TextSetting updatehost{kSection, "updatehost", ""}; // empty: kMakerHost
-inline constexpr IntSetting x{kSection, "x", 0};
-inline constexpr IntSetting y{kSection, "y", 0};
+// Screen coordinates: far beyond any desktop, yet safe to add a window's size to.
+inline constexpr IntSetting x{kSection, "x", 0, -1000000, 1000000};
+inline constexpr IntSetting y{kSection, "y", 0, -1000000, 1000000};
 } // namespace Setting
 
 // config.ini with the semantics of Windows profile files: section and key names are compared
@@ -67,6 +73,9 @@ inline constexpr IntSetting y{kSection, "y", 0};
 // reused until the file on disk changes.
 class TSettingsFile {
 public:
+    // A larger config.ini is refused: it is not ours, and reading it would cost seconds.
+    static constexpr qint64 kMaxFileSize = 1024 * 1024;
+
     // Called after a value changed: with its section and key, or with two empty texts when the
     // file changed on disk and anything may have changed.
     using TChangeHandler = std::function<void(const QString& section, const QString& key)>;
@@ -131,6 +140,7 @@ private:
     mutable QDateTime loadedTime_;
     mutable qint64 loadedSize_ = -1;
     mutable bool loaded_ = false;
+    mutable bool unusable_ = false; // there, but not a readable settings file
     mutable quint64 generation_ = 0;
     std::map<int, TChangeHandler> handlers_;
     int nextHandler_ = 1;

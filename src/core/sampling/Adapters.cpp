@@ -40,7 +40,8 @@ void TAdapter::Take(const TInterfaceRow& row) {
     IPAddress = ShortText(InterfaceIPAddress(row.Index));
     LastIn = row.InOctets;
     LastOut = row.OutOctets;
-    PhysicalAddress = ShortText(PhysicalAddressText(row.PhysAddr));
+    PhysicalAddress = ShortText(AdapterKey(row));
+    HasPhysicalAddress = !row.PhysAddr.isEmpty();
     Description = TrimmedText(ShortText(row.Description));
     Speed = row.Speed;
 }
@@ -109,32 +110,50 @@ void TAdapters::Enumerate() {
         List.push_back(std::make_unique<TAdapter>(row));
 }
 
-TAdapter* TAdapters::Match(quint32 index) const {
-    for (const auto& adapter : List)
-        if (adapter->Index == index)
-            return adapter.get();
-    return nullptr;
-}
-
 void TAdapters::Tick() {
     const QList<TInterfaceRow> rows = GetInterfaceTable();
+    std::vector<const TAdapter*> seen;
+    seen.reserve(List.size());
+    const auto wasSeen = [&](const TAdapter* a) {
+        return std::find(seen.begin(), seen.end(), a) != seen.end();
+    };
     for (const TInterfaceRow& row : rows) {
-        // By number, so interfaces sharing a key (several without a physical address) keep
-        // histories of their own; the adapter keeps the key it had at start.
-        TAdapter* adapter = Match(row.Index);
-        if (!adapter && !row.PhysAddr.isEmpty()) {
-            // A card that came back under a new number (unplugged and plugged in again) keeps
-            // its adapter, as long as its old number is gone from the table.
-            TAdapter* byKey = FindByAddress(PhysicalAddressText(row.PhysAddr));
-            if (byKey && std::none_of(rows.begin(), rows.end(), [&](const TInterfaceRow& r) {
-                    return r.Index == byKey->Index;
-                })) {
-                byKey->Index = row.Index;
-                adapter = byKey;
+        const QString key = ShortText(AdapterKey(row));
+        // By number and key, so interfaces sharing a key (several without a name or address)
+        // keep histories of their own.
+        TAdapter* adapter = nullptr;
+        for (const auto& candidate : List)
+            if (candidate->Index == row.Index && candidate->PhysicalAddress == key &&
+                !wasSeen(candidate.get())) {
+                adapter = candidate.get();
+                break;
+            }
+        if (!adapter) {
+            // An interface that came back under a new number (unplugged and plugged in again,
+            // a VPN restarted) keeps its adapter, as long as its old number is gone. Its counters
+            // start afresh: the first sample is a baseline, never traffic.
+            for (const auto& candidate : List) {
+                if (candidate->PhysicalAddress != key || wasSeen(candidate.get()))
+                    continue;
+                const quint32 old = candidate->Index;
+                if (std::any_of(rows.begin(), rows.end(), [&](const TInterfaceRow& r) {
+                        return r.Index == old && ShortText(AdapterKey(r)) == key;
+                    }))
+                    continue;
+                candidate->Index = row.Index;
+                candidate->History.clear();
+                adapter = candidate.get();
+                break;
             }
         }
-        if (!adapter)
-            continue;
+        if (!adapter) {
+            // An interface that appeared since start: taken in, its first sample a baseline.
+            List.push_back(std::make_unique<TAdapter>(row));
+            adapter = List.back().get();
+            if (OnAdapterAdded)
+                OnAdapterAdded(adapter);
+        }
+        seen.push_back(adapter);
         adapter->AddSample(row);
         const quint64 in = adapter->InRate(false);
         const quint64 out = adapter->OutRate(false);
@@ -145,6 +164,10 @@ void TAdapters::Tick() {
         if (onTraffic_)
             onTraffic_(adapter->PhysicalAddress, in, out);
     }
+    // An interface that is gone has no traffic: its rates fall to 0, its log stays.
+    for (const auto& adapter : List)
+        if (!wasSeen(adapter.get()))
+            adapter->History.clear();
 }
 
 TAdapter* TAdapters::FindByAddress(const QString& key) const {

@@ -36,7 +36,9 @@ public:
     quint64 LastOut = 0;
     quint32 Index = 0;
     QString IPAddress;
-    QString PhysicalAddress;
+    QString PhysicalAddress; // the adapter key (AdapterKey)
+    // False for the loopback interface, tunnels, VPNs: interfaces without a hardware address.
+    bool HasPhysicalAddress = false;
     std::deque<Sample> History; // newest first
 
 private:
@@ -44,9 +46,11 @@ private:
     quint64 Rate(bool averaged, quint64 Sample::*field) const;
 };
 
-// The sampler: one adapter per interface found at start, and the once-a-second step that
-// samples their counters and hands each second's traffic on. The step runs on the thread that
-// created the sampler, from a single-shot timer re-armed a second after each step ends.
+// The sampler: one adapter per interface, and the once-a-second step that samples their
+// counters and hands each second's traffic on. Interfaces that appear later are taken in at the
+// next step; one that disappears keeps its adapter, with rates of 0 until it comes back. The step
+// runs on the thread that created the sampler, from a single-shot timer re-armed a second after
+// each step ends.
 class TAdapters {
 public:
     // Receives the adapter key and the bytes received and sent in one step.
@@ -64,10 +68,10 @@ public:
     TAdapter* FindZeroAddress() const;
 
     std::vector<std::unique_ptr<TAdapter>> List;
+    // Called for each adapter a step takes in, after it is in List.
+    std::function<void(TAdapter*)> OnAdapterAdded;
 
 private:
-    TAdapter* Match(quint32 index) const;
-
     TrafficHandler onTraffic_;
     std::unique_ptr<QTimer> timer_;
 };

@@ -38,6 +38,34 @@ QString DateTimeToStr(TDateTime value) {
     const QLocale locale = QLocale::system();
     QString text = locale.toString(dt.date(), QLocale::ShortFormat);
     if (dt.time().msecsSinceStartOfDay() != 0)
-        text += QLatin1Char(' ') + locale.toString(dt.time(), QLocale::LongFormat);
+        text += QLatin1Char(' ') + LongTimeText(dt.time(), locale);
     return text;
+}
+
+QString LongTimeFormat(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            result += c;
+            continue;
+        }
+        if (quoted || c != QLatin1Char('t')) {
+            result += c;
+            continue;
+        }
+        // A run of "t" names the zone: it goes with the blank before it.
+        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t'))
+            ++i;
+        if (result.endsWith(QLatin1Char(' ')))
+            result.chop(1);
+    }
+    return result.trimmed();
+}
+
+QString LongTimeText(const QTime& time, const QLocale& locale) {
+    return locale.toString(time, LongTimeFormat(locale));
 }

@@ -10,6 +10,9 @@ bool SyncFile(QFile& file);
 // Renames `from` to `to`, replacing what is at `to` in one step (a file, or a symbolic link,
 // which is replaced itself and whose target stays untouched).
 bool ReplaceFile(const QString& from, const QString& to);
+// Opens a regular file for reading; a folder, FIFO, device or socket (or a link to one) is
+// refused without waiting on it. False, with the file closed, when the file cannot be read.
+bool OpenRegularFile(QFile& file, const QString& path);
 // Whether the path names a regular file (after following links), as opposed to a folder, a
 // FIFO, a device or a socket, which must not be opened as data.
 bool IsRegularFile(const QString& path);

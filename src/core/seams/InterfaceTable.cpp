@@ -60,6 +60,26 @@ QString PhysicalAddressText(const QByteArray& bytes) {
                                static_cast<int>(bytes.size()));
 }
 
+QString AdapterKey(const TInterfaceRow& row) {
+    if (!row.PhysAddr.isEmpty() || row.Loopback || row.Name.isEmpty())
+        return PhysicalAddressText(row.PhysAddr);
+    QString key = PhysicalAddressText(QByteArray()) + QLatin1Char('-');
+    static const char kHex[] = "0123456789ABCDEF";
+    for (const char c : row.Name.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                           (u >= '0' && u <= '9') || u == '.' || u == '_' || u == '-';
+        if (plain) {
+            key += QLatin1Char(c);
+        } else {
+            key += QLatin1Char('%');
+            key += QLatin1Char(kHex[u >> 4]);
+            key += QLatin1Char(kHex[u & 0xF]);
+        }
+    }
+    return key;
+}
+
 QString IPAddressText(quint32 address) {
     const quint8* b = reinterpret_cast<const quint8*>(&address);
     return QStringLiteral("%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);

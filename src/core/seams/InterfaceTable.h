@@ -7,6 +7,8 @@
 // One network interface as the system reports it at the moment of the read.
 struct TInterfaceRow {
     quint32 Index = 0;     // interface number
+    QString Name;          // the system's name of the interface ("eth0", "tun0"); may be empty
+    bool Loopback = false; // the loopback interface
     QString Description;   // the interface's name, or a friendlier one where the system has it
     quint64 Speed = 0;     // nominal bits per second, 0 when unknown
     QByteArray PhysAddr;   // hardware address bytes; empty for loopback and tunnels
@@ -41,6 +43,13 @@ QList<TAddressRow> GetAddressTable();
 
 // The adapter key: upper-case hex byte pairs joined by "-", "00-00-00-00-00-00" without bytes.
 QString PhysicalAddressText(const QByteArray& bytes);
+// The key that names an interface's adapter, log and logging switch. An interface with a
+// hardware address goes by its address text. Without one, the loopback interface (and a row
+// without a name) keeps "00-00-00-00-00-00", where existing logs and settings keep meaning
+// loopback; every other such interface (a VPN, a tunnel) gets a key of its own that stays the
+// same across restarts: "00-00-00-00-00-00-" and its name, any character outside letters,
+// digits, ".", "_" and "-" written as "%" and two hex digits.
+QString AdapterKey(const TInterfaceRow& row);
 QString PhysicalAddressText(const quint8* bytes, int count);
 // Dotted decimal, lowest-addressed byte first.
 QString IPAddressText(quint32 address);

@@ -1,10 +1,11 @@
 #include "updates/HTTPGet.h"
 
+#include "config/AtomicFile.h"
+
 #include "config/Toolbox.h"
 
 #include <QFile>
 #include <QNetworkProxy>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QTcpSocket>
 #include <QTimer>
@@ -80,8 +81,9 @@ void THTTPGet::Download(const QString& url, const QString& destination, quint16 
     parser_.Reset();
     received_ = 0;
     // The body goes to a temporary file that takes the destination's name only when complete.
-    auto file = std::make_unique<QSaveFile>(destination);
-    if (!file->open(QIODevice::WriteOnly))
+    // Never through a symbolic link at the destination: the link itself is replaced.
+    auto file = std::make_unique<TAtomicFile>(destination);
+    if (!file->Open())
         throw EFileAccessError();
     destination_ = std::move(file);
     destinationPath_ = destination;
@@ -141,8 +143,7 @@ void THTTPGet::ReadyRead() {
 bool THTTPGet::Receive(const QByteArray& bytes) {
     received_ += bytes.size();
     const THTTPResponseParser::Step step = parser_.Feed(bytes);
-    if (!step.body.isEmpty() &&
-        destination_->write(step.body.data(), step.body.size()) != step.body.size())
+    if (!step.body.isEmpty() && !destination_->Write(step.body.data(), step.body.size()))
         return Fail(0);
     return Handle(step.event);
 }
@@ -166,7 +167,7 @@ bool THTTPGet::Handle(THTTPResponseParser::Event event) {
 }
 
 bool THTTPGet::Complete() {
-    const bool written = destination_->commit();
+    const bool written = destination_->Commit();
     destination_.reset();
     if (!written) {
         QFile::remove(destinationPath_);
@@ -224,7 +225,7 @@ bool THTTPGet::Fail(int code) {
 void THTTPGet::DropDestination() {
     if (!destination_)
         return;
-    destination_->cancelWriting();
+    destination_->Cancel();
     destination_.reset();
     QFile::remove(destinationPath_);
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-class QSaveFile;
+class TAtomicFile;
 class QTcpSocket;
 
 class EAlreadyActive : public EMeterlynError {
@@ -76,7 +76,7 @@ private:
 
     QString host_;
     QString path_;
-    std::unique_ptr<QSaveFile> destination_;
+    std::unique_ptr<TAtomicFile> destination_;
     QString destinationPath_;
     THTTPResponseParser parser_;
     qint64 received_ = 0;

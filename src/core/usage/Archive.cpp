@@ -71,6 +71,51 @@ QByteArray Serialise(const std::vector<TUsageRecord>& days, bool all) {
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
     return WriteFileAtomically(path, bytes);
 }
+
+// The whole content of a log file, of bounded size.
+QByteArray ReadLogBytes(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EArchiveError(QStringLiteral("The log file '%1' could not be opened.").arg(fileName));
+    if (file.size() > TArchive::kMaxFileSize)
+        throw EArchiveError(
+            QStringLiteral("The log file '%1' is too large to be a usage log.").arg(fileName));
+    const QByteArray bytes = file.read(TArchive::kMaxFileSize);
+    if (file.error() != QFileDevice::NoError)
+        throw EArchiveError(QStringLiteral("The log file '%1' could not be read.").arg(fileName));
+    return bytes;
+}
+
+// Whole records only; bytes after the last one are left out.
+std::vector<TUsageRecord> DecodeRecords(const QByteArray& bytes) {
+    std::vector<TUsageRecord> days(static_cast<size_t>(bytes.size() / TArchive::kRecordSize));
+    for (size_t i = 0; i < days.size(); ++i)
+        days[i] = Decode(bytes.constData() + i * TArchive::kRecordSize);
+    return days;
+}
+
+// A date as the program writes it: a whole, usable day that a save keeps.
+bool IsLogDay(TDateTime date) {
+    return IsUsableDate(date) && date >= 0 && date == std::floor(date);
+}
+
+// The position of the first record of this day: the remembered one while it still holds that
+// day, otherwise found by a search from the first record; -1 when there is none.
+qint32 FindDay(const std::vector<TUsageRecord>& days, TDateTime day, qint32* remembered) {
+    const qint32 count = static_cast<qint32>(days.size());
+    if (remembered && *remembered >= 0 && *remembered < count &&
+        days[static_cast<size_t>(*remembered)].Date == day)
+        return *remembered;
+    qint32 found = -1;
+    for (qint32 i = 0; i < count; ++i)
+        if (days[static_cast<size_t>(i)].Date == day) {
+            found = i;
+            break;
+        }
+    if (remembered)
+        *remembered = found;
+    return found;
+}
 } // namespace
 
 bool IsUsableDate(TDateTime date) {
@@ -104,21 +149,15 @@ void TArchive::Load(const QString& path) {
                 QStringLiteral("The log file '%1' could not be created.").arg(fileName));
         file.close();
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw EArchiveError(QStringLiteral("The log file '%1' could not be opened.").arg(fileName));
-    if (file.size() > kMaxFileSize)
-        throw EArchiveError(
-            QStringLiteral("The log file '%1' is too large to be a usage log.").arg(fileName));
-    const QByteArray bytes = file.read(kMaxFileSize);
-    if (file.error() != QFileDevice::NoError)
-        throw EArchiveError(QStringLiteral("The log file '%1' could not be read.").arg(fileName));
-
-    std::vector<TUsageRecord> days(static_cast<size_t>(bytes.size() / kRecordSize));
-    for (size_t i = 0; i < days.size(); ++i)
-        days[i] = Decode(bytes.constData() + i * kRecordSize);
-    Days = std::move(days);
+    Days = DecodeRecords(ReadLogBytes(fileName));
     Unsaved = 0;
     TodayIndex = WeekIndex = MonthIndex = YearIndex = -1;
+}
+
+std::vector<TUsageRecord> TArchive::ReadRecords(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw EArchiveError(QStringLiteral("The log file '%1' does not exist.").arg(path));
+    return DecodeRecords(ReadLogBytes(path));
 }
 
 bool TArchive::Save() {
@@ -129,23 +168,10 @@ bool TArchive::Save() {
     return true;
 }
 
-qint32 TArchive::FindToday(TDateTime today) {
-    if (TodayIndex >= 0 && TodayIndex < Count() &&
-        Days[static_cast<size_t>(TodayIndex)].Date == today)
-        return TodayIndex;
-    TodayIndex = -1;
-    for (size_t i = 0; i < Days.size(); ++i)
-        if (Days[i].Date == today) {
-            TodayIndex = static_cast<qint32>(i);
-            break;
-        }
-    return TodayIndex;
-}
-
 void TArchive::Add(quint64 in, quint64 out) {
     const TDateTime now = Now();
     const TDateTime today = std::floor(now);
-    qint32 index = FindToday(today);
+    qint32 index = FindDay(Days, today, &TodayIndex);
     if (index < 0) {
         Days.push_back({today, 0, 0});
         index = TodayIndex = static_cast<qint32>(Days.size() - 1);
@@ -181,10 +207,28 @@ void TArchive::Import(const QString& path) {
         throw EArchiveError(
             QStringLiteral("The file '%1' does not exist, so there is nothing to import.")
                 .arg(path));
-    Load(path);
-    if (!Save())
+    // Everything is checked before the log is touched: a file that is not a log must not cost
+    // the user the records they have.
+    const QByteArray bytes = ReadLogBytes(path);
+    if (bytes.size() % kRecordSize != 0)
+        throw EArchiveError(QStringLiteral("The file '%1' is not a usage log: its length is not a "
+                                           "whole number of day records. Nothing was imported.")
+                                .arg(path));
+    std::vector<TUsageRecord> days = DecodeRecords(bytes);
+    for (const TUsageRecord& r : days)
+        if (!IsLogDay(r.Date))
+            throw EArchiveError(QStringLiteral("The file '%1' is not a usage log: it holds a date "
+                                               "that is not a day. Nothing was imported.")
+                                    .arg(path));
+    Days.swap(days);
+    if (!Save()) {
+        Days.swap(days);
         throw EArchiveError(
-            QStringLiteral("The imported records could not be written to '%1'.").arg(FileName()));
+            QStringLiteral("The imported records could not be written to '%1'. Nothing was "
+                           "imported.")
+                .arg(FileName()));
+    }
+    TodayIndex = WeekIndex = MonthIndex = YearIndex = -1;
 }
 
 const TUsageRecord* TArchive::RecordAt(qsizetype i) const {
@@ -222,48 +266,70 @@ quint64 TArchive::Total(int period, int kind) {
     const TDateTime now = Now();
     if (Days.empty())
         return 0;
-    const TDateTime today = std::floor(now);
-
-    switch (period) {
-    case ThisHour: {
+    if (period == ThisHour) {
+        const TDateTime today = std::floor(now);
         const int h = std::clamp(DecodeDateTime(now).time().hour(), 0, 23);
         // A slot last written on another day holds nothing of this hour.
         if (hourDay_[static_cast<size_t>(h)] != today)
             return 0;
         return ValueOf(Hours[static_cast<size_t>(h)], kind);
     }
+    qint32* remembered = nullptr;
+    switch (period) {
+    case Today:
+        remembered = &TodayIndex;
+        break;
+    case ThisWeek:
+        remembered = &WeekIndex;
+        break;
+    case ThisMonth:
+        remembered = &MonthIndex;
+        break;
+    case ThisYear:
+        remembered = &YearIndex;
+        break;
+    default:
+        break;
+    }
+    const TPeriodSum total = PeriodTotal(Days, period, kind, now, MonthOffset, remembered);
+    if (total.Damaged)
+        ResetDamaged();
+    return total.Sum;
+}
+
+TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int kind, TDateTime now,
+                       int monthOffset, qint32* remembered) {
+    TPeriodSum total;
+    switch (period) {
     case Today: {
-        const qint32 index = FindToday(today);
-        return index < 0 ? 0 : ValueOf(Days[static_cast<size_t>(index)], kind);
+        const qint32 index = FindDay(days, std::floor(now), remembered);
+        if (index >= 0)
+            total.Sum = ValueOf(days[static_cast<size_t>(index)], kind);
+        return total;
     }
-    case AllRecords: {
-        quint64 sum = 0;
-        for (const TUsageRecord& r : Days)
-            sum += ValueOf(r, kind);
-        return sum;
-    }
+    case AllRecords:
+        for (const TUsageRecord& r : days)
+            total.Sum += ValueOf(r, kind);
+        return total;
     case ThisWeek:
     case ThisMonth:
     case ThisYear:
         break;
     default:
-        return 0;
+        return total;
     }
+    if (!IsUsableDate(now))
+        return total;
 
-    // For the week, month and year: a test for the period's first record (`starts`) and one
-    // for the records that count towards it (`counts`), which leaves the year out for weeks
-    // and months.
-    const QDate nowDate = DecodeDate(now);
-    int key = 0;
-    int year = 0;
-    qint32* remembered = nullptr;
+    // For the week and the month a key (week or usage month number) and the year it falls in:
+    // the period's first record must match both, the records counted after it only the key.
     auto keyOf = [&](const QDate& d, int& y) -> int {
         switch (period) {
         case ThisWeek:
             y = d.year();
             return d.weekNumber();
         case ThisMonth: {
-            const QDate shifted = d.addDays(-static_cast<qint64>(MonthOffset));
+            const QDate shifted = d.addDays(-static_cast<qint64>(monthOffset));
             y = shifted.year();
             return shifted.month();
         }
@@ -272,55 +338,57 @@ quint64 TArchive::Total(int period, int kind) {
             return y;
         }
     };
-    key = keyOf(nowDate, year);
-    remembered = period == ThisWeek ? &WeekIndex : period == ThisMonth ? &MonthIndex : &YearIndex;
-
-    quint64 sum = 0;
-    // Returns false for a date that no calendar holds.
+    // False for a date that no calendar holds.
     auto classify = [&](const TUsageRecord& r, int& k, int& y) -> bool {
         if (!IsUsableDate(r.Date))
             return false;
         k = keyOf(DecodeDate(r.Date), y);
         return true;
     };
+    int year = 0;
+    const int key = keyOf(DecodeDate(now), year);
+    const qint32 count = static_cast<qint32>(days.size());
 
     int k = 0;
     int y = 0;
-    qint32 start = *remembered;
+    qint32 start = remembered ? *remembered : -1;
     bool keep = false;
-    if (start >= 0 && start < Count()) {
-        if (!classify(Days[static_cast<size_t>(start)], k, y)) {
-            ResetDamaged();
-            return sum;
+    if (start >= 0 && start < count) {
+        if (!classify(days[static_cast<size_t>(start)], k, y)) {
+            total.Damaged = true;
+            return total;
         }
         keep = k == key && y == year;
     }
     if (!keep) {
         start = -1;
-        for (size_t i = 0; i < Days.size(); ++i) {
-            if (!classify(Days[i], k, y)) {
-                *remembered = -1;
-                ResetDamaged();
-                return sum;
+        for (qint32 i = 0; i < count; ++i) {
+            if (!classify(days[static_cast<size_t>(i)], k, y)) {
+                if (remembered)
+                    *remembered = -1;
+                total.Damaged = true;
+                return total;
             }
             if (k == key && y == year) {
-                start = static_cast<qint32>(i);
+                start = i;
                 break;
             }
         }
-        *remembered = start;
+        if (remembered)
+            *remembered = start;
     }
     if (start < 0)
-        return 0;
-    for (size_t i = static_cast<size_t>(start); i < Days.size(); ++i) {
-        if (!classify(Days[i], k, y)) {
-            ResetDamaged();
-            return sum;
+        return total;
+    for (qint32 i = start; i < count; ++i) {
+        const TUsageRecord& r = days[static_cast<size_t>(i)];
+        if (!classify(r, k, y)) {
+            total.Damaged = true;
+            return total;
         }
         if (k == key)
-            sum += ValueOf(Days[i], kind);
+            total.Sum += ValueOf(r, kind);
     }
-    return sum;
+    return total;
 }
 
 TArchive* TArchives::Find(const QString& key) {

@@ -46,7 +46,9 @@ public:
     bool Save();
     void Add(quint64 in, quint64 out);
     void Reset();
-    // Refuses (EArchiveError) a path naming no readable file and keeps the log as it was.
+    // Refuses (EArchiveError) a path naming no readable file, and a file that is not a usage log
+    // (a length that is not a whole number of records, a date that is not a day), before
+    // anything is replaced: the log stays as it was.
     void Import(const QString& path);
     const TUsageRecord* RecordAt(qsizetype i) const;
     const TUsageRecord* FindByDate(TDateTime date) const;
@@ -55,6 +57,11 @@ public:
     quint64 Total(int period, int kind);
 
     QString FileName() const;
+
+    // The records of a log file, read without creating, changing or saving anything (readers
+    // beside a running instance). Bytes after the last whole record are left out. Throws
+    // EArchiveError when the file is missing, too large or unreadable.
+    static std::vector<TUsageRecord> ReadRecords(const QString& path);
 
     QString Name;
     std::vector<TUsageRecord> Days;
@@ -67,7 +74,6 @@ public:
     qint32 YearIndex = -1;
 
 private:
-    qint32 FindToday(TDateTime today);
     // Keeps the records as they are beside the log, then empties it.
     void ResetDamaged();
 
@@ -94,3 +100,19 @@ public:
 
 // A usable day number: finite and within years 1 to 9999.
 bool IsUsableDate(TDateTime date);
+
+// The outcome of summing one period of day records.
+struct TPeriodSum {
+    quint64 Sum = 0;
+    // A record whose date no calendar holds stopped the sum; Sum holds what was counted before.
+    bool Damaged = false;
+};
+
+// The total of one period (Today, ThisWeek, ThisMonth, ThisYear or AllRecords; ThisHour lives
+// only in an open log) and kind over day records at `now`, with the usage month beginning
+// `monthOffset` days after the first of the month. `remembered`, when given, is the position of
+// the period's first record found by an earlier call: it is checked and kept, or searched again
+// and updated. Open logs and readers of log files share these rules, so both show the same
+// figures.
+TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int kind, TDateTime now,
+                       int monthOffset, qint32* remembered = nullptr);

@@ -1,9 +1,11 @@
 #include "usage/DataMine.h"
 
+#include "config/AtomicFile.h"
 #include "config/DataFolder.h"
 #include "config/SettingsFile.h"
 #include "config/Toolbox.h"
 #include "seams/Clock.h"
+#include "seams/FileSystem.h"
 #include "seams/Messages.h"
 
 #include <QDebug>
@@ -23,8 +25,15 @@ QString EnglishDayName(int dayOfWeek) {
     return dayOfWeek >= 1 && dayOfWeek <= 7 ? QLatin1String(names[dayOfWeek - 1]) : QString();
 }
 
-bool RemoveIfExists(const QString& path) {
-    return !QFileInfo::exists(path) || QFile::remove(path);
+// Copies a log whole or not at all, replacing one of that name.
+bool CopyLog(const QString& from, const QString& to) {
+    if (!IsRegularFile(from))
+        return false;
+    QFile file(from);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > TArchive::kMaxFileSize)
+        return false;
+    const QByteArray bytes = file.readAll();
+    return file.error() == QFileDevice::NoError && WriteFileAtomically(to, bytes);
 }
 } // namespace
 
@@ -35,6 +44,12 @@ TDataMine::TDataMine() {
     MigrateIndexNamedLogs();
     Adapters = std::make_unique<TAdapters>(
         [this](const QString& key, quint64 in, quint64 out) { LogTraffic(key, in, out); });
+    // The watched adapter may come up after start (a VPN, a USB tether): it is watched then.
+    Adapters->OnAdapterAdded = [this](TAdapter* adapter) {
+        if (!ActiveAdapter && SettingsFile &&
+            SettingsFile->Read(Setting::activeadapter) == adapter->PhysicalAddress)
+            ActiveAdapter = adapter;
+    };
     ChooseActiveAdapter();
 }
 
@@ -44,6 +59,7 @@ void TDataMine::MigrateProgramFolderLogs() {
     if (!SettingsFile || SettingsFile->Read(Setting::logsmigrated))
         return;
     const QString oldFolder = ProgramFolder() + QStringLiteral("Logs/");
+    bool allCopied = true;
     const QStringList names =
         QDir(oldFolder).entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden);
     if (!names.isEmpty()) {
@@ -57,17 +73,16 @@ void TDataMine::MigrateProgramFolderLogs() {
         if (import)
             QDir().mkpath(newFolder);
         for (const QString& name : names) {
-            bool keep = false;
-            if (import) {
-                RemoveIfExists(newFolder + name);
-                // A log that could not be copied stays where it is rather than being lost.
-                keep = !QFile::copy(oldFolder + name, newFolder + name);
+            if (import && !CopyLog(oldFolder + name, newFolder + name)) {
+                // Kept where it is, and the migration asks again at the next start.
+                allCopied = false;
+                continue;
             }
-            if (!keep)
-                QFile::remove(oldFolder + name);
+            QFile::remove(oldFolder + name);
         }
     }
-    SettingsFile->Write(Setting::logsmigrated, true);
+    if (allCopied)
+        SettingsFile->Write(Setting::logsmigrated, true);
 }
 
 void TDataMine::MigrateIndexNamedLogs() {
@@ -78,9 +93,7 @@ void TDataMine::MigrateIndexNamedLogs() {
         const QString numbered = folder + QString::number(row.Index) + QStringLiteral(".dat");
         if (!QFileInfo::exists(numbered))
             continue;
-        const QString named = folder + PhysicalAddressText(row.PhysAddr) + QStringLiteral(".dat");
-        RemoveIfExists(named);
-        QFile::rename(numbered, named);
+        ReplaceFile(numbered, folder + AdapterKey(row) + QStringLiteral(".dat"));
     }
     SettingsFile->Write(Setting::logsmigrated2, true);
 }
@@ -138,6 +151,17 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
         Archives->Find(key)->Add(in, out);
     } catch (const EArchiveError& e) {
         qWarning().noquote() << e.Message();
+        // Said once per log; the log is tried again every second, so a mended file is taken up
+        // again at once.
+        if (unreadable_.contains(key))
+            return;
+        unreadable_.insert(key);
+        PostMessage(QStringLiteral("Log Error"),
+                    QStringLiteral("The usage log of adapter %1 cannot be used, so its traffic is "
+                                   "not being recorded: %2\r\n\r\nMove the file away or make it "
+                                   "readable; Meterlyn records into it again as soon as it can.")
+                        .arg(key, e.Message()),
+                    MessageIcon::Warning);
     }
 }
 
@@ -167,7 +191,7 @@ bool TDataMine::Lookup(const TDataItem* item, QStringView source, QString& value
         value = ShortText(QLocale().toString(DecodeDateTime(Now()).date(), QLocale::ShortFormat));
         return true;
     case TDataItemSource::Time:
-        value = ShortText(QLocale().toString(DecodeDateTime(Now()).time(), QLocale::LongFormat));
+        value = ShortText(LongTimeText(DecodeDateTime(Now()).time(), QLocale()));
         return true;
     case TDataItemSource::Day:
         value = EnglishDayName(DecodeDate(Now()).dayOfWeek());

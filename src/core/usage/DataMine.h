@@ -4,6 +4,7 @@
 #include "usage/Archive.h"
 #include "usage/DataItems.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -44,6 +45,8 @@ private:
     void MigrateIndexNamedLogs();
     void ChooseActiveAdapter();
     QString FormatNumber(double value) const;
+
+    QSet<QString> unreadable_; // logs the user was told about
 };
 
 // The data mine of the program, owned by the program's composition root; null until start-up

@@ -1,5 +1,6 @@
 #include "ui/dialogs/About.h"
 
+#include "ui/MainWindow.h"
 #include "ui/dialogs/Icons.h"
 
 #include <QLabel>
@@ -42,6 +43,11 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
     connect(bClose, &QPushButton::clicked, this, &TAbout::bCloseClick);
 
     FormCreate();
+}
+
+void TAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreWindow(*this, nullptr); // on the screen, whoever owns it
 }
 
 void TAbout::FormCreate() {

@@ -11,6 +11,9 @@ class TAbout final : public QDialog {
 public:
     explicit TAbout(QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormCreate();
     void bCloseClick();

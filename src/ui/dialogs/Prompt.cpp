@@ -1,5 +1,7 @@
 #include "ui/dialogs/Prompt.h"
 
+#include "ui/MainWindow.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,10 +38,15 @@ TFPrompt::TFPrompt(QWidget* parent) : QDialog(parent) {
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TFPrompt::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once shown its frame is known: centred on the program's main window.
+    CentreWindow(*this, MainWindow());
+}
+
 QString PromptForText(const QString& prompt, const QString& caption, const QString& proposed) {
-    // Centred on the program's main window where there is one.
-    QWidget* owner = QApplication::activeWindow();
-    TFPrompt dialog(owner);
+    // Over the program's main window, centred on it.
+    TFPrompt dialog(MainWindow());
     dialog.setWindowTitle(caption);
     dialog.lPrompt->setText(prompt);
     dialog.eValue->setText(proposed);

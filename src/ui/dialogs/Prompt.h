@@ -17,6 +17,9 @@ public:
     QLineEdit* eValue;
     QPushButton* bOK;
     QPushButton* bCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // Asks for a line of text. Returns the text when the user confirms with OK, and empty text

@@ -6,6 +6,7 @@
 #include "theme/Composition.h"
 #include "theme/Theme.h"
 #include "theme/ThemeElements.h"
+#include "ui/MainWindow.h"
 #include "ui/dialogs/AutoUpdate.h"
 #include "ui/dialogs/Icons.h"
 #include "usage/DataMine.h"
@@ -99,12 +100,16 @@ TDisplay::TDisplay() : fader_([this] { return alpha_; }, [this](int alpha) { Set
     alwaysOnTop_ = ReadSetting(Setting::alwaysontop);
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     ApplyWindowFlags();
+    SetMainWindow(this);
     // Once the event loop runs, so a window made and dropped at once starts no check.
     if (ReadSetting(Setting::autocheck))
         QTimer::singleShot(0, this, [] { CheckForUpdates(true); });
 }
 
-TDisplay::~TDisplay() = default;
+TDisplay::~TDisplay() {
+    if (MainWindow() == this)
+        SetMainWindow(nullptr);
+}
 
 void TDisplay::ApplyDisplaySettings(TThemeElement& element) {
     ApplyDisplaySettings(ReadDisplaySettings(element));
@@ -130,7 +135,7 @@ void TDisplay::ApplyDisplaySettings(const TDisplayElementSettings& element) {
     snapping_ = ReadSetting(Setting::snaptoscreen);
     // 8. Dimmer.
     if (ReadSetting(Setting::dimonidle)) {
-        dimmer_.setInterval(std::clamp(ReadSetting(Setting::idleperiod), 1, 60) * 1000);
+        dimmer_.setInterval(ReadSetting(Setting::idleperiod) * 1000);
         dimmer_.start();
     } else {
         dimmer_.stop();
@@ -202,7 +207,7 @@ void TDisplay::SetAlpha(int alpha) {
 void TDisplay::Dim() {
     if (fader_.Dimmed() || fader_.Fading())
         return;
-    const qint64 factor = std::clamp(ReadSetting(Setting::dimfactor), 1, 90);
+    const qint64 factor = ReadSetting(Setting::dimfactor);
     int target = static_cast<int>((factor * alpha_ + 99) / 100);
     if (target < MinimumAlpha)
         target = MinimumAlpha;

@@ -11,6 +11,7 @@
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/AutoUpdate.h"
 #include "ui/display/Display.h"
+#include "ui/logs/LogManager.h"
 
 #include <QDebug>
 
@@ -49,7 +50,10 @@ void TDisplayCommands::Settings() {
         display_.SetAlwaysOnTop(SettingsFile->Read(Setting::alwaysontop));
 }
 
-void TDisplayCommands::Logs() {}
+void TDisplayCommands::Logs() {
+    TLogManager manager(&display_);
+    manager.exec();
+}
 
 void TDisplayCommands::FindUpdates() {
     CheckForUpdates(false);

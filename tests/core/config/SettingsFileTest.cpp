@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -130,7 +132,7 @@ TEST_F(SettingsFileTest, BadFilesReadWithoutFault) {
     for (int i = 0; i < 100000; ++i)
         garbage += static_cast<char>((i * 7919) % 256);
     QByteArray huge;
-    for (int i = 0; i < 400000; ++i)
+    for (int i = 0; i < 20000; ++i)
         huge += "key" + QByteArray::number(i) + "=some value that takes room " +
                 QByteArray::number(i) + "\n";
     struct Case {
@@ -178,7 +180,8 @@ TEST_F(SettingsFileTest, OpenSettingsWritesCreatedAtEveryStart) {
     const QString first = settings->Read(Setting::created);
     const QLocale locale = QLocale::system();
     EXPECT_EQ(first, locale.toString(QDate(2026, 3, 4), QLocale::ShortFormat) + QLatin1Char(' ') +
-                         locale.toString(QTime(5, 6, 7), QLocale::LongFormat));
+                         LongTimeText(QTime(5, 6, 7), locale));
+    EXPECT_FALSE(first.contains(QStringLiteral("UTC")));
 
     env.clock.Set(QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
     settings = OpenSettings();
@@ -300,4 +303,57 @@ TEST_F(SettingsFileTest, ProgramWideValuesStayInTheDialogsRanges) {
     }
     Accuracy = 2;
     AverageData = 5;
+}
+
+// Numbers edited by hand into config.ini stay within what the settings dialog offers: no
+// overflowing timers, dim levels or decimal places.
+TEST_F(SettingsFileTest, NumbersAreKeptToTheirRangesWhenRead) {
+    const struct {
+        IntSetting setting;
+        const char* stored;
+        int read;
+    } cases[] = {
+        {Setting::accuracy, "2147483647", 14}, {Setting::accuracy, "-1", 0},
+        {Setting::idleperiod, "2147484", 60},  {Setting::idleperiod, "0", 1},
+        {Setting::dimfactor, "8421505", 90},   {Setting::dimfactor, "-7", 1},
+        {Setting::averagedata, "255", 10},     {Setting::monthoffset, "31", 30},
+        {Setting::preferredformat, "9", 4},    {Setting::preferredformat, "-2", 0},
+        {Setting::x, "2147483647", 1000000},   {Setting::y, "-2147483648", -1000000},
+        {Setting::dimfactor, "45", 45},        {Setting::x, "-20", -20},
+    };
+    for (const auto& c : cases) {
+        TSettingsFile file =
+            Open(QByteArray("[settings]\n") + c.setting.name + '=' + c.stored + '\n');
+        EXPECT_EQ(file.Read(c.setting), c.read) << c.setting.name << '=' << c.stored;
+    }
+}
+
+// A config.ini that is not a settings file of ours (a FIFO, a device, far too large) is refused
+// at once: start-up says "Config Error", and the file is never written over.
+TEST_F(SettingsFileTest, SpecialOrOversizedFilesAreRefusedAndKept) {
+    const QString path = env.DataPath() + QStringLiteral("config.ini");
+    QByteArray oversized = "[settings]\nx=5\n";
+    oversized += QByteArray(TSettingsFile::kMaxFileSize, ';');
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"link to a device", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }},
+        {"oversized", [&] { env.WriteFile(QStringLiteral("config.ini"), oversized); }},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        QDir().rmdir(path);
+        c.make();
+        env.messages.messages.clear();
+        const std::unique_ptr<TSettingsFile> settings = OpenSettings(); // returns at once
+        ASSERT_EQ(env.messages.messages.size(), 1u) << c.what;
+        EXPECT_EQ(env.messages.messages.front().caption, QStringLiteral("Config Error")) << c.what;
+        EXPECT_EQ(settings->Read(Setting::x), 0) << c.what;
+        EXPECT_FALSE(settings->Write(Setting::dimfactor, 20)) << c.what;
+    }
+    EXPECT_EQ(QFileInfo(path).size(), oversized.size());
+    QFile::remove(path);
 }

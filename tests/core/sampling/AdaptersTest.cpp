@@ -200,15 +200,101 @@ TEST_F(AdaptersTest, ACardBackUnderANewNumberKeepsItsAdapter) {
     EXPECT_EQ(logged[0].in, 700u);
 }
 
-TEST_F(AdaptersTest, InterfacesThatAppearLaterAreSkipped) {
+// A USB tether or a VPN started after log-in is counted from the step after it appeared: its
+// first sample is a baseline, whatever its counters hold already.
+TEST_F(AdaptersTest, InterfacesThatAppearLaterAreTakenInAtTheNextStep) {
     table.rows = {Row::Row(2, QStringLiteral("eth0"), 0x5E)};
     auto sampler = MakeSampler();
-    table.rows.append(Row::Row(3, QStringLiteral("eth1"), 0x5F));
+    std::vector<TAdapter*> added;
+    sampler->OnAdapterAdded = [&](TAdapter* a) { added.push_back(a); };
+    table.rows.append(Row::Row(3, QStringLiteral("usb0"), 0x5F, 5000000, 7000000));
     sampler->Tick();
-    table.SetCounters(3, 100, 100);
+    ASSERT_EQ(sampler->List.size(), 2u);
+    EXPECT_EQ(added, std::vector<TAdapter*>{sampler->List[1].get()});
+    EXPECT_EQ(sampler->List[1]->PhysicalAddress, QStringLiteral("00-1A-2B-3C-4D-5F"));
+    EXPECT_TRUE(logged.empty());
+    table.SetCounters(3, 5000100, 7000200);
+    sampler->Tick();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].key, QStringLiteral("00-1A-2B-3C-4D-5F"));
+    EXPECT_EQ(logged[0].in, 100u);
+    EXPECT_EQ(logged[0].out, 200u);
+    EXPECT_EQ(added.size(), 1u);
+}
+
+TEST_F(AdaptersTest, AVanishedInterfaceShowsNoTrafficAndIsCountedAgainWhenItComesBack) {
+    table.rows = {Row::Row(2, QStringLiteral("eth0"), 0x5E, 1000, 1000)};
+    auto sampler = MakeSampler();
+    TAdapter* eth = sampler->List[0].get();
+    sampler->Tick();
+    table.SetCounters(2, 3000, 1500);
+    sampler->Tick();
+    EXPECT_EQ(eth->InRate(true), 2000u);
+    table.rows.clear(); // unplugged
+    sampler->Tick();
+    EXPECT_EQ(eth->InRate(false), 0u);
+    EXPECT_EQ(eth->InRate(true), 0u);
+    EXPECT_EQ(sampler->List.size(), 1u);
+    // Back under a new number, its counters started again: a baseline first, then traffic.
+    logged.clear();
+    table.rows = {Row::Row(9, QStringLiteral("eth0"), 0x5E, 400, 0)};
     sampler->Tick();
     EXPECT_EQ(sampler->List.size(), 1u);
+    EXPECT_EQ(eth->Index, 9u);
     EXPECT_TRUE(logged.empty());
+    table.SetCounters(9, 900, 0);
+    sampler->Tick();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].in, 500u);
+}
+
+// A re-created veth or a USB adapter moved to another port takes over the key of one that is
+// gone: its whole counter is no traffic of this second.
+TEST_F(AdaptersTest, AnInterfaceTakingOverAKeyStartsWithABaseline) {
+    table.rows = {Row::Row(2, QStringLiteral("veth0"), 0x5E, 1000, 1000)};
+    auto sampler = MakeSampler();
+    sampler->Tick();
+    table.rows = {Row::Row(5, QStringLiteral("veth0"), 0x5E, 49000000, 3000000)};
+    sampler->Tick();
+    EXPECT_TRUE(logged.empty());
+    table.SetCounters(5, 49000100, 3000000);
+    sampler->Tick();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].in, 100u);
+}
+
+// Interfaces without a hardware address keep logs of their own: the loopback interface keeps
+// the all-zero key, a VPN gets one made from its name, the same after every restart.
+TEST_F(AdaptersTest, InterfacesWithoutAHardwareAddressHaveKeysOfTheirOwn) {
+    auto named = [](quint32 index, const char* name, bool loopback) {
+        TInterfaceRow row = Row::Row(index, QString::fromLatin1(name), 0);
+        row.Name = QString::fromLatin1(name);
+        row.Loopback = loopback;
+        return row;
+    };
+    table.rows = {named(1, "lo", true), named(7, "tun0", false), named(8, "wg-home", false),
+                  named(9, "we+ird:1", false), Row::Row(2, QStringLiteral("eth0"), 0x5E)};
+    auto sampler = MakeSampler();
+    ASSERT_EQ(sampler->List.size(), 5u);
+    EXPECT_EQ(sampler->List[0]->PhysicalAddress, QStringLiteral("00-00-00-00-00-00"));
+    EXPECT_EQ(sampler->List[1]->PhysicalAddress, QStringLiteral("00-00-00-00-00-00-tun0"));
+    EXPECT_EQ(sampler->List[2]->PhysicalAddress, QStringLiteral("00-00-00-00-00-00-wg-home"));
+    EXPECT_EQ(sampler->List[3]->PhysicalAddress, QStringLiteral("00-00-00-00-00-00-we%2Bird%3A1"));
+    EXPECT_EQ(sampler->FindZeroAddress(), sampler->List[0].get());
+    EXPECT_FALSE(sampler->List[0]->HasPhysicalAddress);
+    EXPECT_FALSE(sampler->List[1]->HasPhysicalAddress);
+    EXPECT_TRUE(sampler->List[4]->HasPhysicalAddress);
+
+    // Each is logged under its own key.
+    sampler->Tick();
+    for (TInterfaceRow& row : table.rows)
+        row.InOctets += row.Index * 10;
+    sampler->Tick();
+    ASSERT_EQ(logged.size(), 5u);
+    EXPECT_EQ(logged[0].key, QStringLiteral("00-00-00-00-00-00"));
+    EXPECT_EQ(logged[0].in, 10u);
+    EXPECT_EQ(logged[1].key, QStringLiteral("00-00-00-00-00-00-tun0"));
+    EXPECT_EQ(logged[1].in, 70u);
 }
 
 TEST_F(AdaptersTest, AverageDataIsReadWhenTheSamplerIsCreated) {

@@ -115,8 +115,6 @@ TEST_F(DocumentTest, ConversionErrorKeepsTheElementsBeforeIt) {
          "'maybe' is not a valid boolean"},
         {"<element name=\"Bad\" kind=\"TEXT\"><linespace>wide</linespace></element>",
          "'wide' is not a valid floating point"},
-        {"<element name=\"Bad\" kind=\"GRAPH\"><plots><plot colour=\"red\"/></plots></element>",
-         "'red' is not a valid integer"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -262,8 +260,9 @@ TEST_F(DocumentTest, EveryEditIsReportedAndDrawnAtOnce) {
     const int handler = theme->AddChangeHandler([&](const TThemeChange& change) {
         heard.push_back(change.What);
         if (change.What == TThemeChange::ElementAdded ||
-            change.What == TThemeChange::ElementChanged)
+            change.What == TThemeChange::ElementChanged) {
             EXPECT_NE(change.Element, nullptr);
+        }
     });
     struct Step {
         const char* what;
@@ -324,4 +323,20 @@ TEST_F(DocumentTest, DataItemsOfAThemeKnowItsFolderAndTheDataMine) {
     // Without a data mine only the folder is known.
     EXPECT_EQ(theme->Expander().Expand(QStringLiteral("%Theme:Path% %Adapter:Name%")),
               QStringLiteral(" %Adapter:Name")); // a "%" ending the text goes
+}
+
+// A plot's colour is read when the graph is drawn: one that is not a number is drawn white and
+// fails nothing, neither the build nor the paint.
+TEST_F(DocumentTest, APlotColourThatIsNoNumberFailsNothing) {
+    LoadElements("<element name=\"main\" kind=\"DISPLAY\" width=\"20\" height=\"10\"/>"
+                 "<element name=\"G\" kind=\"GRAPH\" width=\"20\" height=\"10\">"
+                 "<background><style>1</style></background><border><style>3</style></border>"
+                 "<scalesize>1</scalesize><autoscale>false</autoscale><buffersize>2</buffersize>"
+                 "<antialias>false</antialias><plots><plot value=\"5\" colour=\"red\"/></plots>"
+                 "</element>");
+    ASSERT_EQ(Names(), (QStringList{"main", "G"}));
+    TImageCanvas canvas;
+    EXPECT_NO_THROW(theme->Composition().Refresh());
+    theme->Composition().Paint(&canvas);
+    EXPECT_EQ(canvas.Image().pixel(19, 9), 0xFFFFFFFFu);
 }

@@ -160,6 +160,99 @@ TEST_F(ArchiveTest, ImportOfAMissingFileIsRefusedAndLeavesTheLogAlone) {
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+// A file that is not a log is refused before anything is replaced: the records in memory, those
+// not saved yet included, and the file stay as they were.
+TEST_F(ArchiveTest, ImportOfAFileThatIsNotALogIsRefusedAndLeavesTheLogAlone) {
+    const QByteArray good = DailyRecords(QDate(2025, 1, 1), QDate(2025, 1, 3));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } const cases[] = {
+        {"a length of 50 bytes", good.left(48) + "xy"},
+        {"a length of 23 bytes", good.left(23)},
+        {"a date that is not a number", good + Record(std::nan(""), 1, 1)},
+        {"an infinite date", Record(HUGE_VAL, 1, 1) + good},
+        {"a date past year 9999", Record(1e300, 1, 1)},
+        {"a date with a time of day", Record(Day(2025, 1, 4) + 0.5, 1, 1)},
+        {"a negative date", Record(-2, 1, 1)},
+    };
+    const QByteArray own = DailyRecords(QDate(2026, 12, 1), QDate(2026, 12, 10));
+    for (const Case& c : cases) {
+        env.WriteFile(kLog, own);
+        env.WriteFile(QStringLiteral("foreign.dat"), c.bytes);
+        TArchive log(kKey);
+        log.Add(7, 7); // today, not saved yet
+        EXPECT_THROW(log.Import(env.DataPath() + QStringLiteral("foreign.dat")), EArchiveError)
+            << c.what;
+        EXPECT_EQ(log.Count(), 11) << c.what;
+        EXPECT_EQ(log.Total(Today, KindIn), 7u) << c.what;
+        EXPECT_EQ(log.Unsaved, 1) << c.what;
+        EXPECT_EQ(env.ReadFile(kLog), own) << c.what;
+    }
+}
+
+TEST_F(ArchiveTest, AnImportThatCannotBeWrittenKeepsTheLogAsItWas) {
+    const QByteArray own = DailyRecords(QDate(2026, 12, 1), QDate(2026, 12, 10));
+    env.WriteFile(kLog, own);
+    env.WriteFile(QStringLiteral("big.dat"), DailyRecords(QDate(2000, 1, 1), QDate(2001, 1, 1)));
+    TArchive log(kKey);
+    log.Add(5, 0);
+    {
+        FileSizeLimit full(own.size() + 100);
+        EXPECT_THROW(log.Import(env.DataPath() + QStringLiteral("big.dat")), EArchiveError);
+    }
+    EXPECT_EQ(log.Count(), 11);
+    EXPECT_EQ(log.Total(Today, KindIn), 5u);
+    EXPECT_EQ(env.ReadFile(kLog), own);
+}
+
+TEST_F(ArchiveTest, ReadRecordsOnlyReads) {
+    const QString path = env.DataPath() + kLog;
+    // A missing log is not created, nor is its folder.
+    EXPECT_THROW(TArchive::ReadRecords(path), EArchiveError);
+    EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("Logs")));
+    EXPECT_THROW(TArchive::ReadRecords(QString()), EArchiveError);
+
+    const QByteArray bytes =
+        Record(Day(2026, 12, 9), 1, 2) + Record(Day(2026, 12, 10), 3, 4) + "xy";
+    env.WriteFile(kLog, bytes);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    const std::vector<TUsageRecord> days = TArchive::ReadRecords(path);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[1].Date, Day(2026, 12, 10));
+    EXPECT_EQ(days[1].In, 3u);
+    EXPECT_EQ(days[1].Out, 4u);
+    EXPECT_EQ(env.ReadFile(kLog), bytes);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+    EXPECT_EQ(QDir(env.DataPath() + QStringLiteral("Logs")).entryList(QDir::Files),
+              QStringList{kKey + QStringLiteral(".dat")});
+}
+
+// The open log and a reader of its records compute the same totals, and a damaged record stops
+// the reader's sum without touching anything.
+TEST_F(ArchiveTest, PeriodTotalAgreesWithTheOpenLog) {
+    env.WriteFile(kLog, DailyRecords(QDate(2025, 12, 1), QDate(2027, 1, 10)));
+    TArchive log(kKey);
+    const std::vector<TUsageRecord> days = TArchive::ReadRecords(log.FileName());
+    for (const QDate& now : {QDate(2026, 1, 1), QDate(2026, 3, 31), QDate(2026, 12, 28),
+                             QDate(2027, 1, 4), QDate(2027, 2, 1)}) {
+        env.clock.Set(EncodeDateTime(QDateTime(now, QTime(23, 59))));
+        for (int period = Today; period <= AllRecords; ++period)
+            for (int kind = KindIn; kind <= KindBoth; ++kind) {
+                const TPeriodSum sum = PeriodTotal(days, period, kind, Now(), MonthOffset);
+                EXPECT_FALSE(sum.Damaged);
+                EXPECT_EQ(sum.Sum, log.Total(period, kind))
+                    << now.toString(Qt::ISODate).toStdString() << " " << period << " " << kind;
+            }
+    }
+    std::vector<TUsageRecord> damaged = days;
+    damaged[3].Date = std::nan("");
+    const TPeriodSum sum = PeriodTotal(damaged, ThisYear, KindIn, Day(2025, 12, 20), 0);
+    EXPECT_TRUE(sum.Damaged);
+    EXPECT_EQ(sum.Sum, 1u + 2 + 3); // what came before the damaged record
+    EXPECT_TRUE(env.messages.messages.empty());
+}
+
 TEST_F(ArchiveTest, AKeyCannotNameAFileOutsideTheLogsFolder) {
     TArchive log(QStringLiteral("../../escape"));
     log.Add(1, 1);

@@ -146,8 +146,10 @@ TEST_F(DataMineTest, TextItemsAndTheThemeFolder) {
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%App:Path%")), DataFolder());
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Times:Date%")),
               QLocale().toString(QDate(2026, 12, 11), QLocale::ShortFormat));
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Times:Time%")),
-              QLocale().toString(QTime(12, 0), QLocale::LongFormat));
+    // The long time format names no time zone.
+    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Times:Time%")), QStringLiteral("12:00:00"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Times:Time%")), QStringLiteral("12:00:00 PM"));
     // Only a theme knows its folder: to the data mine alone the item is unknown.
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%THEME:PATH%x.bmp")),
               QStringLiteral("%THEME:PATH%x.bmp"));
@@ -253,6 +255,40 @@ TEST_F(DataMineTest, ProgramFolderLogsAreImportedOnYes) {
     EXPECT_EQ(Setting("logsmigrated"), QStringLiteral("1"));
 }
 
+// A copy that fails (a full disk) loses no log: the old one stays, the data folder's log is as
+// it was, and the migration asks again at the next start.
+TEST_F(DataMineTest, AFailedImportOfProgramFolderLogsLosesNothing) {
+    Settings("[settings]\nlogsmigrated2=1\n");
+    QDir().mkpath(env.ProgramPath() + QStringLiteral("Logs"));
+    const QByteArray old(48, 'o');
+    {
+        QFile f(env.ProgramPath() + QStringLiteral("Logs/A.dat"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    env.WriteFile(QStringLiteral("Logs/A.dat"), QByteArray(24, 'n'));
+    env.messages.answers = {true};
+    {
+        FileSizeLimit full(8);
+        env.CreateDataMine();
+    }
+    EXPECT_EQ(env.ReadFile(QStringLiteral("Logs/A.dat")), QByteArray(24, 'n'));
+    QFile kept(env.ProgramPath() + QStringLiteral("Logs/A.dat"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    EXPECT_FALSE(
+        SettingsFile->ValueExists(QStringLiteral("settings"), QStringLiteral("logsmigrated")));
+    // The next start asks again, and now the copy goes through.
+    env.DestroyDataMine();
+    env.messages.messages.clear();
+    env.messages.answers = {true};
+    env.CreateDataMine();
+    EXPECT_EQ(env.messages.messages.size(), 1u);
+    EXPECT_EQ(env.ReadFile(QStringLiteral("Logs/A.dat")), old);
+    EXPECT_FALSE(QFile::exists(env.ProgramPath() + QStringLiteral("Logs/A.dat")));
+    EXPECT_EQ(Setting("logsmigrated"), QStringLiteral("1"));
+}
+
 TEST_F(DataMineTest, ProgramFolderLogsAreErasedOnNoAndNotAskedForTwice) {
     Settings("[settings]\nlogsmigrated2=1\n");
     QDir().mkpath(env.ProgramPath() + QStringLiteral("Logs"));
@@ -290,4 +326,65 @@ TEST_F(DataMineTest, LogsNamedByInterfaceNumberAreRenamedToTheirKey) {
     EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("Logs/2.dat")));
     EXPECT_TRUE(QFileInfo::exists(env.DataPath() + QStringLiteral("Logs/7.dat")));
     EXPECT_EQ(Setting("logsmigrated2"), QStringLiteral("1"));
+}
+
+// A VPN or tether watched in an earlier run, but started after this one: watched once it is up.
+TEST_F(DataMineTest, TheWatchedAdapterIsWatchedOnceItComesUp) {
+    Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=00-00-00-00-00-00-tun0\n");
+    TDataMine& mine = env.CreateDataMine();
+    EXPECT_EQ(mine.ActiveAdapter, nullptr);
+    EXPECT_EQ(Setting("activeadapter"), QStringLiteral("00-00-00-00-00-00-tun0"));
+    TInterfaceRow tun = Row::Row(7, QStringLiteral("tun0"), 0);
+    tun.Name = QStringLiteral("tun0");
+    table.rows.append(tun);
+    mine.Adapters->Tick();
+    ASSERT_NE(mine.ActiveAdapter, nullptr);
+    EXPECT_EQ(mine.ActiveAdapter->PhysicalAddress, QStringLiteral("00-00-00-00-00-00-tun0"));
+    EXPECT_EQ(mine.Expand(QStringLiteral("%Adapter:Name%")), QStringLiteral("tun0"));
+}
+
+// Loopback keeps the key logs and settings stored before interfaces without an address got keys
+// of their own.
+TEST_F(DataMineTest, AStoredAllZeroKeyStillMeansLoopback) {
+    TInterfaceRow lo = Row::Row(1, QStringLiteral("lo"), 0);
+    lo.Name = QStringLiteral("lo");
+    lo.Loopback = true;
+    TInterfaceRow tun = Row::Row(7, QStringLiteral("tun0"), 0);
+    tun.Name = QStringLiteral("tun0");
+    table.rows = {tun, lo};
+    Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=00-00-00-00-00-00\n");
+    TDataMine& mine = env.CreateDataMine();
+    ASSERT_NE(mine.ActiveAdapter, nullptr);
+    EXPECT_EQ(mine.ActiveAdapter->Index, 1u);
+}
+
+// A log that cannot be read loses that adapter's traffic: the user is told once, naming it, and
+// every other adapter goes on being recorded.
+TEST_F(DataMineTest, AnUnusableLogIsReportedOnceAndTheOtherAdaptersGoOn) {
+    table.rows.append(Row::Row(3, QStringLiteral("eth1"), 0x5F));
+    TDataMine& mine = env.CreateDataMine();
+    // Larger than any usage log: refused, never read.
+    QDir().mkpath(env.DataPath() + QStringLiteral("Logs"));
+    QFile huge(env.DataPath() + QStringLiteral("Logs/00-1A-2B-3C-4D-5F.dat"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(TArchive::kMaxFileSize + 24));
+    huge.close();
+    quint64 counter = 0;
+    for (int second = 0; second < 5; ++second) {
+        counter += 1000;
+        table.SetCounters(2, counter, 0);
+        table.SetCounters(3, counter, 0);
+        mine.Adapters->Tick();
+    }
+    DeliverPostedMessages();
+    ASSERT_EQ(env.messages.messages.size(), 1u);
+    EXPECT_EQ(env.messages.messages.front().caption, QStringLiteral("Log Error"));
+    EXPECT_TRUE(env.messages.messages.front().text.contains(QStringLiteral("00-1A-2B-3C-4D-5F")));
+    EXPECT_EQ(mine.Archives->Find(kEth)->RecordAt(0)->In, 4000u);
+    // Mended: recorded again from the next second on.
+    ASSERT_TRUE(QFile::remove(huge.fileName()));
+    counter += 500;
+    table.SetCounters(3, counter, 0);
+    mine.Adapters->Tick();
+    EXPECT_EQ(mine.Archives->Find(QStringLiteral("00-1A-2B-3C-4D-5F"))->RecordAt(0)->In, 500u);
 }

@@ -21,7 +21,7 @@ class TSettingsFile;
 // Readable failure output for Qt strings.
 void PrintTo(const QString& text, std::ostream* os);
 
-// A clock that stands still until a test moves it.
+// A clock that stands still until a test moves it; its tick count (milliseconds) too.
 class FixedClock final : public IClock {
 public:
     explicit FixedClock(TDateTime now = 0) : now_(now) {}
@@ -29,9 +29,12 @@ public:
     void Set(TDateTime now) { now_ = now; }
     void Set(const QDateTime& now) { now_ = EncodeDateTime(now); }
     void Advance(double days) { now_ += days; }
+    qint64 TickCount() const override { return tick_; }
+    void SetTickCount(qint64 milliseconds) { tick_ = milliseconds; }
 
 private:
     TDateTime now_;
+    qint64 tick_ = 0;
 };
 
 // Records every message and answers questions from a script (No once the script is used up).

@@ -195,7 +195,7 @@ TEST_F(DisplayTest, AFadeIsDrivenByItsTimerNotByANestedLoop) {
     QTimer::singleShot(0, &display, [&] { ran = true; });
     display.Dim();
     EXPECT_FALSE(ran);
-    QTRY_VERIFY_WITH_TIMEOUT(!display.Fading(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !display.Fading(); }, 5000));
     EXPECT_TRUE(ran);
     EXPECT_EQ(display.Alpha(), 128);
 }

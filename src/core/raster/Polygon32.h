@@ -18,7 +18,8 @@ public:
     const QList<QPoint>& Points() const { return points_; }
 
     void Fill(TBitmap32& surface, TSurfaceColour colour) const;
-    // One pixel wide, blended like the fill.
+    // The closed line through the points, one pixel wide; every pixel of it is blended once,
+    // like the fill, also where the line runs over itself.
     void Outline(TBitmap32& surface, TSurfaceColour colour) const;
 
 private:

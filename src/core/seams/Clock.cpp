@@ -1,5 +1,7 @@
 #include "seams/Clock.h"
 
+#include <QElapsedTimer>
+
 namespace {
 class SystemClock final : public IClock {
 public:
@@ -10,6 +12,16 @@ const SystemClock kSystemClock;
 const IClock* installed = nullptr;
 } // namespace
 
+qint64 SystemTickCount() {
+    // One timer for the whole run, started at the first call.
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
 const IClock& Clock() {
     return installed ? *installed : kSystemClock;
 }
@@ -18,4 +30,7 @@ void SetClock(const IClock* clock) {
 }
 TDateTime Now() {
     return Clock().Now();
+}
+qint64 TickCount() {
+    return Clock().TickCount();
 }

@@ -9,6 +9,7 @@
 #include "seams/Shell.h"
 #include "theme/Theme.h"
 #include "ui/GeneralError.h"
+#include "ui/designer/Designer.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/AutoUpdate.h"
 #include "ui/display/Display.h"
@@ -25,7 +26,9 @@ void Report(const TResult& result) {
 }
 } // namespace
 
-void TDisplayCommands::DesignActive() {}
+void TDisplayCommands::DesignActive() {
+    OpenDesigner(Theme, &display_);
+}
 
 void TDisplayCommands::CreateNewTheme() {
     const QString name =

@@ -174,15 +174,20 @@ void BM_ExpandThemeTextColdPositions(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandThemeTextColdPositions)->Arg(1)->Arg(20);
 
-void BM_SaveLog(benchmark::State& state) {
+// Twenty-five seconds of traffic into a log of that many days: the additions and the save the
+// 25th of them makes. The same cost for a day-old log and a twenty-year one.
+void BM_LogTwentyFiveSeconds(benchmark::State& state) {
     Setup setup;
-    setup.WriteLog(static_cast<int>(state.range(0)) * 365);
+    setup.WriteLog(static_cast<int>(state.range(0)));
     TArchive log(QStringLiteral("00-1A-2B-3C-4D-01"));
+    log.Add(1, 1);
+    log.Flush(); // today's record is there, as after the first seconds of a run
     for (auto _ : state)
-        log.Save();
-    state.SetBytesProcessed(state.iterations() * log.Count() * 24);
+        for (int second = 0; second < TArchive::kSaveEvery; ++second)
+            log.Add(1500, 300);
+    state.counters["days"] = static_cast<double>(log.Count());
 }
-BENCHMARK(BM_SaveLog)->Arg(20);
+BENCHMARK(BM_LogTwentyFiveSeconds)->Arg(1)->Arg(20 * 365);
 } // namespace
 namespace {} // namespace
 

@@ -13,6 +13,9 @@ bool ReplaceFile(const QString& from, const QString& to);
 // Opens a regular file for reading; a folder, FIFO, device or socket (or a link to one) is
 // refused without waiting on it. False, with the file closed, when the file cannot be read.
 bool OpenRegularFile(QFile& file, const QString& path);
+// Opens a regular file for writing in place, created when missing; with `append` every write
+// goes to its end. A symbolic link at the path, or anything but a regular file, is refused.
+bool OpenRegularFileForWriting(QFile& file, const QString& path, bool append);
 // Whether the path names a regular file (after following links), as opposed to a folder, a
 // FIFO, a device or a socket, which must not be opened as data.
 bool IsRegularFile(const QString& path);

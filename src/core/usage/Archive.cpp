@@ -4,8 +4,11 @@
 #include "config/DataFolder.h"
 #include "config/SettingsFile.h"
 #include "seams/Clock.h"
+#include "seams/FileSystem.h"
 #include "seams/Messages.h"
+#include "usage/LogJournal.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,11 +75,13 @@ bool WriteWhole(const QString& path, const QByteArray& bytes) {
     return WriteFileAtomically(path, bytes);
 }
 
-// The whole content of a log file, of bounded size.
+// The whole content of a log file, of bounded size. Only a regular file is read: a FIFO or a
+// device in a log's place would block or never end.
 QByteArray ReadLogBytes(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EArchiveError(QStringLiteral("The log file '%1' could not be opened.").arg(fileName));
+    QFile file;
+    if (!OpenRegularFile(file, fileName))
+        throw EArchiveError(
+            QStringLiteral("The log file '%1' could not be opened as a file.").arg(fileName));
     if (file.size() > TArchive::kMaxFileSize)
         throw EArchiveError(
             QStringLiteral("The log file '%1' is too large to be a usage log.").arg(fileName));
@@ -84,6 +89,18 @@ QByteArray ReadLogBytes(const QString& fileName) {
     if (file.error() != QFileDevice::NoError)
         throw EArchiveError(QStringLiteral("The log file '%1' could not be read.").arg(fileName));
     return bytes;
+}
+
+// The journal of a log, or nothing when it has none (or one that is no journal of ours).
+QByteArray ReadJournal(const QString& logFile) {
+    QFile file;
+    if (!OpenRegularFile(file, LogJournal::PathOf(logFile)) || file.size() > LogJournal::kMaxSize)
+        return {};
+    return file.read(LogJournal::kMaxSize);
+}
+
+bool Storable(const TUsageRecord& r) {
+    return r.Date >= 0; // false for a negative date and for NaN
 }
 
 // Whole records only; bytes after the last one are left out.
@@ -129,7 +146,7 @@ TArchive::TArchive(const QString& name)
 }
 
 TArchive::~TArchive() {
-    Save();
+    Flush();
 }
 
 QString TArchive::FileName() const {
@@ -138,34 +155,188 @@ QString TArchive::FileName() const {
 
 void TArchive::Load(const QString& path) {
     QDir().mkpath(folder_);
-    const QString fileName = path.isEmpty() ? FileName() : path;
-    QFile file(fileName);
-    if (!file.exists()) {
+    const bool own = path.isEmpty() || path == FileName();
+    const QString fileName = own ? FileName() : path;
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) {
         // Only the log's own file is created when missing; another path is never made.
-        if (!path.isEmpty() && path != FileName())
+        if (!own)
             throw EArchiveError(QStringLiteral("The log file '%1' does not exist.").arg(fileName));
-        if (!file.open(QIODevice::WriteOnly))
+        if (!WriteFileAtomically(fileName, QByteArray()))
             throw EArchiveError(
                 QStringLiteral("The log file '%1' could not be created.").arg(fileName));
-        file.close();
     }
-    Days = DecodeRecords(ReadLogBytes(fileName));
+    const QByteArray bytes = ReadLogBytes(fileName);
+    std::vector<TUsageRecord> days = DecodeRecords(bytes);
+    const qsizetype inFile = static_cast<qsizetype>(days.size());
+    // Bytes after the last whole record go at the next save.
+    trim_ = own && bytes.size() % kRecordSize != 0;
+    LogJournal::TReplay replay;
+    if (own)
+        replay = LogJournal::Replay(ReadJournal(fileName), days);
+    Days = std::move(days);
     Unsaved = 0;
     TodayIndex = WeekIndex = MonthIndex = YearIndex = -1;
+    fileCount_ = inFile;
+    unstorable_ =
+        std::count_if(Days.begin(), Days.end(), [](const TUsageRecord& r) { return !Storable(r); });
+    unsaved_.clear();
+    unwritten_.assign(replay.Applied.begin(), replay.Applied.end());
+    journalSize_ = replay.ValidSize;
+    lastCheckpoint_ = Now();
+    // What a cut run left in the journal goes into the log at once, and a cut save is dropped.
+    if (own &&
+        (journalSize_ > 0 || replay.Foreign || QFileInfo(LogJournal::PathOf(fileName)).size() > 0))
+        Checkpoint();
 }
 
 std::vector<TUsageRecord> TArchive::ReadRecords(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw EArchiveError(QStringLiteral("The log file '%1' does not exist.").arg(path));
-    return DecodeRecords(ReadLogBytes(path));
+    std::vector<TUsageRecord> days = DecodeRecords(ReadLogBytes(path));
+    LogJournal::Replay(ReadJournal(path), days);
+    return days;
+}
+
+void TArchive::Changed(qsizetype index) {
+    if (unsaved_.empty() || unsaved_.back() != index)
+        if (std::find(unsaved_.begin(), unsaved_.end(), index) == unsaved_.end())
+            unsaved_.push_back(index);
 }
 
 bool TArchive::Save() {
     QDir().mkpath(folder_);
-    if (!WriteWhole(FileName(), Serialise(Days, false)))
+    // A log holding records a save leaves out has other positions in its file than in memory:
+    // it is written whole (only damaged or foreign logs hold such records).
+    const bool saved = unstorable_ > 0 ? Rewrite() : SaveToJournal();
+    if (!saved)
         return false;
     Unsaved = 0;
+    failureTold_ = false;
     return true;
+}
+
+bool TArchive::Flush() {
+    const bool saved = Save();
+    return (unstorable_ > 0 || Checkpoint()) && saved;
+}
+
+bool TArchive::SaveToJournal() {
+    if (!unsaved_.empty()) {
+        const QString journalPath = LogJournal::PathOf(FileName());
+        QByteArray bytes;
+        if (journalSize_ == 0)
+            bytes = LogJournal::Header(fileCount_, fileCount_ > 0 ? &Days.front() : nullptr);
+        for (const qsizetype index : unsaved_)
+            bytes += LogJournal::Entry(index, Days[static_cast<size_t>(index)]);
+        QFile journal;
+        if (!OpenRegularFileForWriting(journal, journalPath, true)) {
+            SaveFailed(QStringLiteral("its journal %1 cannot be written").arg(journalPath));
+            return false;
+        }
+        // A journal that does not end where the last whole entry did (a cut save) is cut back
+        // first, so the new entries follow the valid ones.
+        if (journal.size() != journalSize_ && !journal.resize(journalSize_)) {
+            SaveFailed(QStringLiteral("its journal %1 cannot be written").arg(journalPath));
+            return false;
+        }
+        if (journal.write(bytes) != bytes.size()) {
+            journal.resize(journalSize_);
+            SaveFailed(QStringLiteral("the disk took no more of its journal %1").arg(journalPath));
+            return false;
+        }
+        journalSize_ += bytes.size();
+        for (const qsizetype index : unsaved_)
+            if (std::find(unwritten_.begin(), unwritten_.end(), index) == unwritten_.end())
+                unwritten_.push_back(index);
+        unsaved_.clear();
+    }
+    const TDateTime now = Now();
+    // In whole milliseconds: a day number's fraction is not exact.
+    const bool due = newDay_ || trim_ ||
+                     std::llround(std::fabs(now - lastCheckpoint_) * 86400000.0) >=
+                         std::llround(kCheckpointEvery * 86400000.0) ||
+                     journalSize_ > LogJournal::kMaxSize / 2;
+    return !due || Checkpoint();
+}
+
+bool TArchive::Checkpoint() {
+    const QString journalPath = LogJournal::PathOf(FileName());
+    if (unwritten_.empty() && journalSize_ == 0 && !trim_ && !QFileInfo::exists(journalPath))
+        return true;
+    QFile journal;
+    const bool haveJournal = OpenRegularFileForWriting(journal, journalPath, false);
+    // The journal reaches the disk before the log is touched, so a log cut while it is written
+    // in place is mended from it.
+    if (haveJournal && !SyncFile(journal)) {
+        SaveFailed(QStringLiteral("its journal %1 cannot be brought to disk").arg(journalPath));
+        return false;
+    }
+    QFile log;
+    if (QFileInfo(FileName()).isSymLink() || !OpenRegularFileForWriting(log, FileName(), false))
+        return Rewrite(); // never written through a link: the link itself is replaced
+    std::sort(unwritten_.begin(), unwritten_.end());
+    char buffer[kRecordSize];
+    for (const qsizetype index : unwritten_) {
+        Encode(Days[static_cast<size_t>(index)], buffer);
+        if (!log.seek(index * kRecordSize) || log.write(buffer, kRecordSize) != kRecordSize) {
+            SaveFailed(QStringLiteral("the disk took no more of it"));
+            return false;
+        }
+    }
+    const qint64 size = static_cast<qint64>(Days.size()) * kRecordSize;
+    if ((log.size() != size && !log.resize(size)) || !SyncFile(log)) {
+        SaveFailed(QStringLiteral("it cannot be brought to disk"));
+        return false;
+    }
+    log.close();
+    // Written and on disk: the journal has done its work.
+    if (haveJournal)
+        journal.resize(0);
+    fileCount_ = static_cast<qsizetype>(Days.size());
+    unwritten_.clear();
+    journalSize_ = 0;
+    lastCheckpoint_ = Now();
+    newDay_ = false;
+    trim_ = false;
+    return true;
+}
+
+bool TArchive::Rewrite() {
+    // The journal goes first: its entries must never be replayed onto the new file.
+    const QString journalPath = LogJournal::PathOf(FileName());
+    if ((QFileInfo::exists(journalPath) || QFileInfo(journalPath).isSymLink()) &&
+        !QFile::remove(journalPath)) {
+        SaveFailed(QStringLiteral("its journal %1 cannot be removed").arg(journalPath));
+        return false;
+    }
+    journalSize_ = 0;
+    if (!WriteWhole(FileName(), Serialise(Days, false))) {
+        SaveFailed(QStringLiteral("the disk took no more of it"));
+        return false;
+    }
+    // Positions in the file now differ from those in memory while unstorable records are kept;
+    // the next save writes it whole again.
+    fileCount_ = static_cast<qsizetype>(Days.size()) - unstorable_;
+    unsaved_.clear();
+    unwritten_.clear();
+    lastCheckpoint_ = Now();
+    newDay_ = false;
+    trim_ = false;
+    return true;
+}
+
+void TArchive::SaveFailed(const QString& why) {
+    qWarning().noquote() << QStringLiteral("Usage log %1 not saved: %2").arg(FileName(), why);
+    if (failureTold_)
+        return;
+    failureTold_ = true;
+    PostMessage(QStringLiteral("Log Error"),
+                QStringLiteral("The usage log %1 could not be saved: %2.\r\n\r\nMeterlyn keeps "
+                               "counting and tries again at each save; free some disk space or "
+                               "make the file writable, or the traffic counted since the last "
+                               "save is lost when Meterlyn ends.")
+                    .arg(FileName(), why),
+                MessageIcon::Warning);
 }
 
 void TArchive::Add(quint64 in, quint64 out) {
@@ -175,10 +346,14 @@ void TArchive::Add(quint64 in, quint64 out) {
     if (index < 0) {
         Days.push_back({today, 0, 0});
         index = TodayIndex = static_cast<qint32>(Days.size() - 1);
+        newDay_ = true; // a day change reaches the disk at the next save
+        if (!Storable(Days.back()))
+            ++unstorable_;
     }
     TUsageRecord& day = Days[static_cast<size_t>(index)];
     day.In += in;
     day.Out += out;
+    Changed(index);
 
     const int h = std::clamp(DecodeDateTime(now).time().hour(), 0, 23);
     // A slot is emptied when its hour begins again, also after a day without traffic in
@@ -198,7 +373,8 @@ void TArchive::Add(quint64 in, quint64 out) {
 
 void TArchive::Reset() {
     Days.clear();
-    Save();
+    unstorable_ = 0;
+    Rewrite();
     Load();
 }
 
@@ -221,8 +397,11 @@ void TArchive::Import(const QString& path) {
                                                "that is not a day. Nothing was imported.")
                                     .arg(path));
     Days.swap(days);
-    if (!Save()) {
+    const qsizetype unstorable = unstorable_;
+    unstorable_ = 0;
+    if (!Rewrite()) {
         Days.swap(days);
+        unstorable_ = unstorable;
         throw EArchiveError(
             QStringLiteral("The imported records could not be written to '%1'. Nothing was "
                            "imported.")
@@ -401,7 +580,7 @@ TArchive* TArchives::Find(const QString& key) {
 
 void TArchives::SaveAll() {
     for (const auto& archive : List)
-        archive->Save();
+        archive->Flush();
 }
 
 void TArchives::ReloadPeriodSettings() {

@@ -25,7 +25,10 @@ enum TPeriod { ThisHour = 0, Today = 1, ThisWeek = 2, ThisMonth = 3, ThisYear = 
 enum TKind { KindIn = 0, KindOut = 1, KindBoth = 2 };
 
 // The usage log of one adapter: its day records (Logs/<key>.dat) plus, in memory only, one
-// slot per hour of the day. Saves itself every 25 additions.
+// slot per hour of the day. Saves itself every 25 additions: a save writes only the records that
+// changed, into a journal beside the log (LogJournal.h), whatever the log's age. The log file
+// takes them, and reaches the disk, at a checkpoint: every five minutes, at a day change and
+// when the log is flushed (at exit).
 class TArchive {
 public:
     static constexpr int kRecordSize = 24;
@@ -42,8 +45,13 @@ public:
 
     // Replaces the records with those of a file; an empty path means the log's own file.
     void Load(const QString& path = QString());
-    // Returns whether the file was written.
+    // Returns whether the changes reached the files (the kernel has them; a checkpoint brings
+    // them to disk). A save that fails is told once, and tried again at the next save.
     bool Save();
+    // Saves and then checkpoints: the log file holds every record and is on disk.
+    bool Flush();
+    // A checkpoint comes at the latest this long after the previous one.
+    static constexpr double kCheckpointEvery = 5.0 / (24 * 60);
     void Add(quint64 in, quint64 out);
     void Reset();
     // Refuses (EArchiveError) a path naming no readable file, and a file that is not a usage log
@@ -76,9 +84,26 @@ public:
 private:
     // Keeps the records as they are beside the log, then empties it.
     void ResetDamaged();
+    void Changed(qsizetype index);
+    // The changed records into the journal; a checkpoint when one is due.
+    bool SaveToJournal();
+    // The journal's records into the log file in place, the log on disk, the journal emptied.
+    bool Checkpoint();
+    // The whole log by atomic replace, the journal dropped first.
+    bool Rewrite();
+    void SaveFailed(const QString& why);
 
     QString folder_;                      // the Logs folder, fixed at creation
     std::array<TDateTime, 24> hourDay_{}; // the day each hour slot was last written
+    qsizetype fileCount_ = 0;             // records the log file holds
+    qsizetype unstorable_ = 0;            // records a save leaves out (a negative or no date)
+    std::vector<qsizetype> unsaved_;      // changed since the last save
+    std::vector<qsizetype> unwritten_;    // in the journal, not yet in the log file
+    qint64 journalSize_ = 0;
+    TDateTime lastCheckpoint_ = 0;
+    bool newDay_ = false;
+    bool trim_ = false; // the file ends in a part of a record
+    bool failureTold_ = false;
 };
 
 // The open usage logs, one per adapter key, opened on first use.
@@ -91,6 +116,7 @@ public:
     // Never null; opens (and creates) the log on first use. Throws EArchiveError when its
     // file cannot be read.
     TArchive* Find(const QString& key);
+    // Saves and flushes every log: each file complete and on disk (at exit).
     void SaveAll();
     // Reads the first day of the usage month and forgets every log's month position.
     void ReloadPeriodSettings();

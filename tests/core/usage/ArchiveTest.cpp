@@ -438,7 +438,7 @@ TEST_F(ArchiveTest, TrafficLoggedWhileTheReadErrorIsShownIsKept) {
     DeliverPostedMessages();
     EXPECT_EQ(messages.shown, 1);
     EXPECT_EQ(log.Total(Today, KindIn), 30000u);
-    ASSERT_TRUE(log.Save());
+    ASSERT_TRUE(log.Flush());
     EXPECT_EQ(env.ReadFile(kLog), Record(Day(2026, 12, 11), 30000, 300));
     SetMessages(&env.messages);
 }

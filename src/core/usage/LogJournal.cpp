@@ -1,0 +1,91 @@
+#include "usage/LogJournal.h"
+
+#include <QtEndian>
+#include <cstring>
+#include <zlib.h>
+
+namespace {
+const char kMagic[4] = {'M', 'L', 'J', '1'};
+
+quint32 Checksum(const char* bytes, qsizetype size) {
+    return static_cast<quint32>(
+        ::crc32(0L, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(size)));
+}
+
+void PutRecord(const TUsageRecord& r, char* bytes) {
+    quint64 date;
+    std::memcpy(&date, &r.Date, sizeof date);
+    qToLittleEndian(date, bytes);
+    qToLittleEndian(r.In, bytes + 8);
+    qToLittleEndian(r.Out, bytes + 16);
+}
+
+TUsageRecord GetRecord(const char* bytes) {
+    TUsageRecord r;
+    const quint64 date = qFromLittleEndian<quint64>(bytes);
+    std::memcpy(&r.Date, &date, sizeof r.Date);
+    r.In = qFromLittleEndian<quint64>(bytes + 8);
+    r.Out = qFromLittleEndian<quint64>(bytes + 16);
+    return r;
+}
+} // namespace
+
+namespace LogJournal {
+QString PathOf(const QString& logFile) {
+    return logFile + QStringLiteral(".journal");
+}
+
+QByteArray Header(qsizetype count, const TUsageRecord* first) {
+    QByteArray bytes(kHeaderSize, '\0');
+    std::memcpy(bytes.data(), kMagic, 4);
+    qToLittleEndian(static_cast<quint32>(count), bytes.data() + 4);
+    double date = first ? first->Date : -1.0;
+    quint64 raw;
+    std::memcpy(&raw, &date, sizeof raw);
+    qToLittleEndian(raw, bytes.data() + 8);
+    return bytes;
+}
+
+QByteArray Entry(qsizetype index, const TUsageRecord& record) {
+    QByteArray bytes(kEntrySize, '\0');
+    qToLittleEndian(static_cast<quint32>(index), bytes.data());
+    PutRecord(record, bytes.data() + 4);
+    qToLittleEndian(Checksum(bytes.constData(), 28), bytes.data() + 28);
+    return bytes;
+}
+
+TReplay Replay(const QByteArray& journal, std::vector<TUsageRecord>& days) {
+    TReplay replay;
+    if (journal.size() < kHeaderSize || std::memcmp(journal.constData(), kMagic, 4) != 0)
+        return replay;
+    // The log only grows while a journal lives, and keeps its first day: a log that is shorter,
+    // or starts on another day, was replaced since and the journal is not its own.
+    const quint32 base = qFromLittleEndian<quint32>(journal.constData() + 4);
+    const quint64 rawFirst = qFromLittleEndian<quint64>(journal.constData() + 8);
+    double first;
+    std::memcpy(&first, &rawFirst, sizeof first);
+    const bool hadFirst = !(first == -1.0);
+    if (days.size() < base || (hadFirst && (days.empty() || std::memcmp(&days.front().Date, &first,
+                                                                        sizeof first) != 0))) {
+        replay.Foreign = true;
+        return replay;
+    }
+    replay.ValidSize = kHeaderSize;
+    for (qsizetype at = kHeaderSize; at + kEntrySize <= journal.size(); at += kEntrySize) {
+        const char* entry = journal.constData() + at;
+        if (qFromLittleEndian<quint32>(entry + 28) != Checksum(entry, 28))
+            break; // a save cut short: what follows is no entry
+        const quint32 index = qFromLittleEndian<quint32>(entry);
+        if (index > days.size())
+            break;
+        const TUsageRecord record = GetRecord(entry + 4);
+        if (index == days.size())
+            days.push_back(record);
+        else
+            days[index] = record;
+        replay.Applied.push_back(index);
+        replay.ValidSize = at + kEntrySize;
+    }
+    return replay;
+}
+} // namespace LogJournal

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "usage/Archive.h"
+
+#include <QByteArray>
+#include <vector>
+
+// The journal beside a usage log (Logs/<key>.dat.journal). A save appends the records that
+// changed to it instead of rewriting the log; now and then (a checkpoint) they are written into
+// the log in place, the log brought to disk, and the journal emptied. Each entry carries its own
+// checksum, so a save cut at any byte costs at most that save, and a checkpoint cut at any byte
+// is put right from the journal when the log is next read. The log itself keeps its plain layout
+// of 24-byte day records.
+namespace LogJournal {
+inline constexpr int kHeaderSize = 16;
+inline constexpr int kEntrySize = 32;
+// A journal is emptied long before this; a larger file is none of ours.
+inline constexpr qint64 kMaxSize = 1024 * 1024;
+
+// The path of the journal of a log file.
+QString PathOf(const QString& logFile);
+// The header that starts a journal for a log of `count` records beginning with `first` (the
+// first record's date; nothing when the log is empty).
+QByteArray Header(qsizetype count, const TUsageRecord* first);
+// One entry: record `index` of the log is now `record`.
+QByteArray Entry(qsizetype index, const TUsageRecord& record);
+
+struct TReplay {
+    // The records the journal set, in the order it set them.
+    std::vector<qsizetype> Applied;
+    // Bytes of the journal that held whole, valid entries (the rest is a cut save).
+    qsizetype ValidSize = 0;
+    // The journal belongs to another log (one replaced or reset since).
+    bool Foreign = false;
+};
+
+// Applies a journal's entries to the records of its log, as far as they are whole and valid.
+TReplay Replay(const QByteArray& journal, std::vector<TUsageRecord>& days);
+} // namespace LogJournal

@@ -81,8 +81,14 @@ void TProgram::SettingChanged(const QString& section, const QString& key) {
 }
 
 void TProgram::StartUp() {
-    // Settings; start-up goes on even when config.ini cannot be written.
-    settings_ = OpenSettings();
+    // Settings; start-up goes on even when config.ini cannot be written. A run without windows
+    // (a snapshot) only looks at the data folder: it writes nothing there.
+    if (headless_) {
+        settings_ = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
+        settings_->SetReadOnly(true);
+    } else {
+        settings_ = OpenSettings();
+    }
     SettingsFile = settings_.get();
     settingsHandler_ = settings_->AddChangeHandler(
         [this](const QString& section, const QString& key) { SettingChanged(section, key); });
@@ -97,7 +103,7 @@ void TProgram::StartUp() {
     // The data mine: log migrations, the sampler on this machine's interfaces, the watched
     // adapter.
     SetInterfaceTable(interfaceTable_.get());
-    dataMine_ = std::make_unique<TDataMine>();
+    dataMine_ = std::make_unique<TDataMine>(headless_);
     DataMine = dataMine_.get();
 
     RunFirstRunWizard();
@@ -199,17 +205,19 @@ void TProgram::ShutDown() {
         if (display_)
             display_->hide();
     });
-    // After a reset the data folder must stay empty: nothing is saved into it.
+    // After a reset the data folder must stay empty, and a run without windows leaves it as it
+    // found it: nothing is saved into it.
     const bool wiped = DataFolderWiped();
-    Guard("saving the theme", [this, wiped] {
+    const bool save = !wiped && !headless_;
+    Guard("saving the theme", [this, save] {
         if (theme_) {
             theme_->Composition().StopRefreshing();
-            if (!wiped)
+            if (save)
                 theme_->SaveTheme();
         }
     });
-    Guard("saving the usage logs", [this, wiped] {
-        if (dataMine_ && !wiped)
+    Guard("saving the usage logs", [this, save] {
+        if (dataMine_ && save)
             dataMine_->Archives->SaveAll();
     });
 

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -84,11 +85,60 @@ TEST(Entry, SnapshotDrawsTheDefaultThemeOnAFreshDataFolder) {
         for (int x = 0; x < picture.width(); x += 3)
             colours.insert(picture.pixel(x, y));
     EXPECT_GT(colours.size(), 5);
-    // The default themes were installed and shut-down saved the theme and the settings.
+    // The default themes were installed; nothing else was written.
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Themes/Darvelo/repositary.xml")));
-    EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/config.ini")));
+    EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/config.ini")));
+    EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/Logs")));
     // A run without windows registers nothing with the desktop.
     EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/xdg")));
+}
+
+// A snapshot looks at a data folder a running instance owns: it writes only its picture. Old
+// logs in the program folder are not migrated (that asks, and deletes), no log or setting is
+// saved, no theme rewritten.
+TEST(Entry, ASnapshotChangesNothingInTheDataFolder) {
+    QTemporaryDir data;
+    ASSERT_TRUE(CompleteFirstRun(data.path()));
+    {
+        ProgramRun first(data.path()); // a data folder as a run leaves it
+        first.Start();
+        ASSERT_TRUE(first.WaitForOutput(QStringLiteral("Meterlyn running")));
+        ::kill(static_cast<pid_t>(first.process.processId()), SIGTERM);
+        ASSERT_TRUE(first.Finish());
+    }
+    QFile log(data.path() + QStringLiteral("/Logs/00-00-00-00-00-00.dat"));
+    QDir().mkpath(data.path() + QStringLiteral("/Logs"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(QByteArray(48, '\0'));
+    log.close();
+    QFile config(data.path() + QStringLiteral("/config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write("logsmigrated=0\n");
+    config.close();
+    const auto state = [&] {
+        QStringList files;
+        QDirIterator it(data.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            QFile file(info.filePath());
+            file.open(QIODevice::ReadOnly);
+            files << info.filePath() + QLatin1Char(' ') +
+                         info.lastModified().toString(Qt::ISODateWithMs) + QLatin1Char(' ') +
+                         QString::fromLatin1(file.readAll().toHex().left(64));
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = state();
+    ProgramRun run(data.path());
+    const QString png = QDir::tempPath() + QStringLiteral("/meterlyn-snapshot-test.png");
+    run.Start(
+        {QStringLiteral("--snapshot"), png, QStringLiteral("--seconds"), QStringLiteral("2")});
+    ASSERT_TRUE(run.Finish(60000)) << run.output.toStdString();
+    EXPECT_EQ(run.process.exitCode(), 0) << run.output.toStdString();
+    EXPECT_TRUE(QFile::remove(png));
+    EXPECT_EQ(state(), before);
 }
 
 TEST(Entry, SnapshotOfAThemeThatFailsToLoadSaysWhy) {

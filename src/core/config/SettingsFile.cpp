@@ -228,6 +228,8 @@ bool TSettingsFile::ReadBool(const QString& section, const QString& key, bool de
 }
 
 bool TSettingsFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    if (readOnly_)
+        return false;
     const QByteArray sectionName = OneLine(section);
     const QByteArray keyName = OneLine(key);
     const QByteArray line = keyName + '=' + OneLine(value);
@@ -268,6 +270,8 @@ bool TSettingsFile::ValueExists(const QString& section, const QString& key) cons
 }
 
 bool TSettingsFile::DeleteKey(const QString& section, const QString& key) {
+    if (readOnly_)
+        return false;
     const Location at = Find(section.toUtf8(), key.toUtf8());
     if (at.keyLine < 0)
         return true;

@@ -115,6 +115,10 @@ public:
     // Whether the traffic of an adapter is recorded in its usage log.
     bool PerformLogs(const QString& adapterKey) const;
 
+    // A read-only settings file writes nothing: every write fails quietly (runs that only look
+    // at the data folder, such as snapshots).
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
     // Counts the changes seen so far, ours and those made to the file by others.
     quint64 Generation() const;
     // Returns an id for RemoveChangeHandler.
@@ -141,6 +145,7 @@ private:
     mutable qint64 loadedSize_ = -1;
     mutable bool loaded_ = false;
     mutable bool unusable_ = false; // there, but not a readable settings file
+    bool readOnly_ = false;
     mutable quint64 generation_ = 0;
     std::map<int, TChangeHandler> handlers_;
     int nextHandler_ = 1;

@@ -139,8 +139,8 @@ bool IsUsableDate(TDateTime date) {
     return std::isfinite(date) && date >= kFirstDay && date < kPastLastDay;
 }
 
-TArchive::TArchive(const QString& name)
-    : Name(name), folder_(DataFolder() + QStringLiteral("Logs/")) {
+TArchive::TArchive(const QString& name, bool readOnly)
+    : Name(name), folder_(DataFolder() + QStringLiteral("Logs/")), readOnly_(readOnly) {
     hourDay_.fill(-1);
     Load();
 }
@@ -154,9 +154,15 @@ QString TArchive::FileName() const {
 }
 
 void TArchive::Load(const QString& path) {
-    QDir().mkpath(folder_);
     const bool own = path.isEmpty() || path == FileName();
     const QString fileName = own ? FileName() : path;
+    if (readOnly_) {
+        Days = QFileInfo::exists(fileName) ? ReadRecords(fileName) : std::vector<TUsageRecord>();
+        Unsaved = 0;
+        TodayIndex = WeekIndex = MonthIndex = YearIndex = -1;
+        return;
+    }
+    QDir().mkpath(folder_);
     if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) {
         // Only the log's own file is created when missing; another path is never made.
         if (!own)
@@ -204,6 +210,8 @@ void TArchive::Changed(qsizetype index) {
 }
 
 bool TArchive::Save() {
+    if (readOnly_)
+        return true;
     QDir().mkpath(folder_);
     // A log holding records a save leaves out has other positions in its file than in memory:
     // it is written whole (only damaged or foreign logs hold such records).
@@ -216,6 +224,8 @@ bool TArchive::Save() {
 }
 
 bool TArchive::Flush() {
+    if (readOnly_)
+        return true;
     const bool saved = Save();
     return (unstorable_ > 0 || Checkpoint()) && saved;
 }
@@ -260,6 +270,8 @@ bool TArchive::SaveToJournal() {
 }
 
 bool TArchive::Checkpoint() {
+    if (readOnly_)
+        return true;
     const QString journalPath = LogJournal::PathOf(FileName());
     if (unwritten_.empty() && journalSize_ == 0 && !trim_ && !QFileInfo::exists(journalPath))
         return true;
@@ -302,6 +314,8 @@ bool TArchive::Checkpoint() {
 }
 
 bool TArchive::Rewrite() {
+    if (readOnly_)
+        return false;
     // The journal goes first: its entries must never be replayed onto the new file.
     const QString journalPath = LogJournal::PathOf(FileName());
     if ((QFileInfo::exists(journalPath) || QFileInfo(journalPath).isSymLink()) &&
@@ -373,6 +387,8 @@ void TArchive::Add(quint64 in, quint64 out) {
 
 void TArchive::Reset() {
     Days.clear();
+    if (readOnly_)
+        return;
     unstorable_ = 0;
     Rewrite();
     Load();
@@ -574,7 +590,7 @@ TArchive* TArchives::Find(const QString& key) {
     for (const auto& archive : List)
         if (archive->Name == key)
             return archive.get();
-    List.push_back(std::make_unique<TArchive>(key));
+    List.push_back(std::make_unique<TArchive>(key, ReadOnly));
     return List.back().get();
 }
 

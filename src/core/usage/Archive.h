@@ -37,8 +37,9 @@ public:
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
     // Loads the log's own file, creating it empty when missing. Throws EArchiveError when the
-    // file exists but cannot be read.
-    explicit TArchive(const QString& name);
+    // file exists but cannot be read. A read-only log neither creates, nor saves, nor changes
+    // its files; what is added to it stays in memory.
+    explicit TArchive(const QString& name, bool readOnly = false);
     ~TArchive();
     TArchive(const TArchive&) = delete;
     TArchive& operator=(const TArchive&) = delete;
@@ -103,6 +104,7 @@ private:
     TDateTime lastCheckpoint_ = 0;
     bool newDay_ = false;
     bool trim_ = false; // the file ends in a part of a record
+    bool readOnly_ = false;
     bool failureTold_ = false;
 };
 
@@ -118,6 +120,8 @@ public:
     TArchive* Find(const QString& key);
     // Saves and flushes every log: each file complete and on disk (at exit).
     void SaveAll();
+    // Logs opened from now on are read-only (see TArchive).
+    bool ReadOnly = false;
     // Reads the first day of the usage month and forgets every log's month position.
     void ReloadPeriodSettings();
 

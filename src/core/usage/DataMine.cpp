@@ -37,11 +37,14 @@ bool CopyLog(const QString& from, const QString& to) {
 }
 } // namespace
 
-TDataMine::TDataMine() {
+TDataMine::TDataMine(bool readOnly) {
     Archives = std::make_unique<TArchives>();
+    Archives->ReadOnly = readOnly;
     Archives->ReloadPeriodSettings();
-    MigrateProgramFolderLogs();
-    MigrateIndexNamedLogs();
+    if (!readOnly) {
+        MigrateProgramFolderLogs();
+        MigrateIndexNamedLogs();
+    }
     Adapters = std::make_unique<TAdapters>(
         [this](const QString& key, quint64 in, quint64 out) { LogTraffic(key, in, out); });
     // The watched adapter may come up after start (a VPN, a USB tether): it is watched then.

@@ -14,7 +14,9 @@
 // logs of older versions into place when it is created and expands data items in theme texts.
 class TDataMine {
 public:
-    TDataMine();
+    // A read-only data mine migrates nothing and writes no log (runs that only look at the data
+    // folder, such as snapshots).
+    explicit TDataMine(bool readOnly = false);
     ~TDataMine();
     TDataMine(const TDataMine&) = delete;
     TDataMine& operator=(const TDataMine&) = delete;

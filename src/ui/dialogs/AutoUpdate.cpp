@@ -64,6 +64,8 @@ TFAutoUpdate::TFAutoUpdate(bool silent, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), silent_(silent) {
     setObjectName(QStringLiteral("FAutoUpdate"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The program ends with a transfer running: it stops, and its unfinished file goes.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { http_.Cancel(); });
     setWindowTitle(QStringLiteral("Auto-Update"));
     setFixedSize(ClientWidth, ClientHeight);
 

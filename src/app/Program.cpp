@@ -165,8 +165,12 @@ bool TProgram::LoadFirstTheme() {
         }
         return false;
     }
+    // A name from config.ini gets the check of a name the user typed: it names a folder of the
+    // library, never one elsewhere.
     const QString name = settings_->Read(Setting::activetheme);
     try {
+        if (!IsPlainThemeName(name))
+            throw ELoadError(QStringLiteral("Theme name '%1' names no theme folder").arg(name));
         theme_->LoadTheme(ThemeFile(name));
         return true;
     } catch (const std::exception&) {
@@ -186,6 +190,8 @@ bool TProgram::LoadFirstTheme() {
              QStringLiteral("The theme specified in ") + QStringLiteral("config.ini") +
                  QStringLiteral(" could not be loaded.  It may either not exist or it may "
                                 "contain general syntax errors"));
+    } catch (const ETooLarge& error) {
+        Warn(QStringLiteral("Build Error"), error.Message());
     } catch (const EBuildError&) {
         Warn(QStringLiteral("Build Error"),
              QStringLiteral("The theme specified in ") + QStringLiteral("config.ini") +

@@ -1,6 +1,7 @@
 #include "components/ThemeGraph.h"
 
 #include "document/PropertyTable.h"
+#include "document/ThemeErrors.h"
 #include "raster/Polygon32.h"
 
 #include <QLocale>
@@ -90,6 +91,13 @@ void TThemeGraph::Read(pugi::xml_node element, const IDataExpander&) {
     BuildPlots(ThemeProperty::Node(element, {"plots"}));
 }
 
+qint64 TThemeGraph::Weight() const {
+    qint64 values = 0;
+    for (const auto& plot : plots_)
+        values += plot->Capacity();
+    return values;
+}
+
 void TThemeGraph::UpdateData(pugi::xml_node, const IDataExpander& expander) {
     for (auto& plot : plots_) {
         const QString value =
@@ -100,6 +108,17 @@ void TThemeGraph::UpdateData(pugi::xml_node, const IDataExpander& expander) {
 
 void TThemeGraph::BuildPlots(pugi::xml_node plots) {
     plots_.clear();
+    // Counted before a single value is kept: a thousand plots of a hundred thousand values
+    // would take gigabytes.
+    qint64 values = 0;
+    for (pugi::xml_node child = plots.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            values += std::clamp(BufferSize, 0, TGraphPlot::kMaxCapacity);
+    if (values > kMaxThemeWeight)
+        throw ETooLarge(QStringLiteral("its plots would keep %1 values, and a theme keeps at most "
+                                       "%2")
+                            .arg(values)
+                            .arg(kMaxThemeWeight));
     for (pugi::xml_node child = plots.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;

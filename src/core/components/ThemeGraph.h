@@ -67,6 +67,7 @@ public:
     TGraphPlot& Plot(qsizetype index) { return *plots_.at(size_t(index)); }
 
     void Draw(TBitmap32& surface) override;
+    qint64 Weight() const override;
 
     // The outline of a plot as drawn: (Width, Height), one point per slot, the closing point.
     std::vector<QPoint> PlotPoints(const TGraphPlot& plot, int scaleWidth) const;

@@ -1,12 +1,18 @@
 #include "components/ThemeText.h"
 
 #include "document/PropertyTable.h"
+#include "document/ThemeErrors.h"
 
 #include <algorithm>
 #include <cmath>
 
 void TThemeText::Read(pugi::xml_node element, const IDataExpander&) {
     Text = ReadText(element, Props::TextValue);
+    if (Text.size() > kMaxTextLength)
+        throw ETooLarge(QStringLiteral("its text is %1 characters long, and a text of a theme "
+                                       "holds at most %2")
+                            .arg(Text.size())
+                            .arg(kMaxTextLength));
     LineSpace = ReadReal(element, Props::TextLineSpace);
     Font.Name = ReadText(element, Props::TextFontName);
     Font.Size = ReadInteger(element, Props::TextFontSize);
@@ -15,6 +21,10 @@ void TThemeText::Read(pugi::xml_node element, const IDataExpander&) {
     Font.Italic = ReadBoolean(element, Props::TextItalic);
     Font.Underline = ReadBoolean(element, Props::TextUnderline);
     Justify = ReadInteger(element, Props::TextJustify);
+}
+
+qint64 TThemeText::Weight() const {
+    return Text.size();
 }
 
 void TThemeText::UpdateData(pugi::xml_node element, const IDataExpander& expander) {

@@ -19,6 +19,9 @@ public:
     // Text becomes the expansion of the current "value".
     void UpdateData(pugi::xml_node element, const IDataExpander& expander) override;
     void Draw(TBitmap32& surface) override;
+    qint64 Weight() const override;
+    // Far beyond any line a display shows, and drawn in a moment.
+    static constexpr qsizetype kMaxTextLength = 65536;
 
     // Distance from one line's top to the next: floor((size div 2 + 1) * lineSpace) + size,
     // the product taken in extended precision from the exact 64-bit line space.

@@ -12,6 +12,10 @@ public:
     virtual QString Expand(const QString& text) const = 0;
 };
 
+// Bounds of a theme as a whole, so that a small file cannot take gigabytes or a core.
+inline constexpr qint64 kMaxThemeWeight = 250000;
+inline constexpr int kMaxThemeElements = 10000;
+
 // Base of the drawable components; position and size in pixels come from the element's
 // attributes. A component is a cache of its element's node: built from it by Read, fed by
 // UpdateData once a second, never edited except for position and size.
@@ -26,6 +30,9 @@ public:
         (void)expander;
     }
     virtual void Draw(TBitmap32& surface) { (void)surface; }
+    // What the component holds and draws every second, in values kept (a graph) or characters
+    // (a text); a theme's components together may hold at most kMaxThemeWeight.
+    virtual qint64 Weight() const { return 0; }
 
     int Height = 0;
     int X = 0;

@@ -1,6 +1,7 @@
 #include "document/ThemeDocument.h"
 
 #include "config/AtomicFile.h"
+#include "seams/FileSystem.h"
 
 #include <QFile>
 #include <cerrno>
@@ -149,8 +150,9 @@ TThemeDocumentPtr ParseThemeDocument(const QByteArray& raw, const QString& fileN
 }
 
 TThemeDocumentPtr LoadThemeDocument(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxThemeFileSize)
+    // Only a regular file: a FIFO in a theme's place would keep start-up waiting for ever.
+    QFile file;
+    if (!OpenRegularFile(file, fileName) || file.size() > kMaxThemeFileSize)
         return nullptr;
     const QByteArray text = file.read(kMaxThemeFileSize + 1);
     if (text.size() > kMaxThemeFileSize)

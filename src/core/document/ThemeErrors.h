@@ -20,6 +20,16 @@ public:
     EBuildError()
         : EThemeError(QStringLiteral(
               "Theme could not be built because no <theme> entry point was defined")) {}
+
+protected:
+    explicit EBuildError(const QString& message) : EThemeError(message) {}
+};
+
+// A theme that asks for more than a theme may hold: the memory of its graphs' histories, the
+// length of its texts, the number of its elements. The message names the element.
+class ETooLarge : public EBuildError {
+public:
+    explicit ETooLarge(const QString& message) : EBuildError(message) {}
 };
 
 class EIndexOutOfBounds : public EThemeError {

@@ -15,27 +15,38 @@ bool ParseReal(const QString& text, double& value) {
     return ok && std::isfinite(value);
 }
 
+// A value as an error message quotes it: a short beginning of it, so a value of megabytes is
+// no message of megabytes.
 QString Quoted(const QString& text) {
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    constexpr qsizetype kShown = 40;
+    const QString shown = text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text;
+    return QLatin1Char('\'') + shown + QLatin1Char('\'');
 }
+
+// No number of the document is longer than this; a longer text is refused unread.
+constexpr qsizetype kMaxNumberText = 64;
 } // namespace
 
 int ToInteger(const QString& text) {
     int value = 0;
-    if (!ParseSettingInteger(text.trimmed(), value))
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() > kMaxNumberText || !ParseSettingInteger(trimmed, value))
         throw EConvertError(Quoted(text) + QStringLiteral(" is not a valid integer value"));
     return value;
 }
 
 double ToReal(const QString& text) {
     double value = 0;
-    if (!ParseReal(text.trimmed(), value))
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() > kMaxNumberText || !ParseReal(trimmed, value))
         throw EConvertError(Quoted(text) + QStringLiteral(" is not a valid floating point value"));
     return value;
 }
 
 bool ToBoolean(const QString& text) {
     const QString trimmed = text.trimmed();
+    if (trimmed.size() > kMaxNumberText)
+        throw EConvertError(Quoted(text) + QStringLiteral(" is not a valid boolean value"));
     if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -48,7 +59,8 @@ bool ToBoolean(const QString& text) {
 
 double TextToNumber(const QString& text) {
     double value = 0;
-    return ParseReal(text.trimmed(), value) ? value : 0.0;
+    const QString trimmed = text.trimmed();
+    return trimmed.size() <= kMaxNumberText && ParseReal(trimmed, value) ? value : 0.0;
 }
 
 QString AsciiUpper(const QString& text) {

@@ -73,9 +73,23 @@ void TTheme::BuildTheme() {
     if (!theme)
         throw EBuildError();
     elements_.Clear();
+    qint64 weight = 0;
+    int count = 0;
     for (pugi::xml_node child = theme.child("element"); child;
-         child = child.next_sibling("element"))
-        elements_.Add(std::make_unique<TThemeElement>(*this, child));
+         child = child.next_sibling("element")) {
+        auto element = std::make_unique<TThemeElement>(*this, child);
+        if (element->Component())
+            weight += element->Component()->Weight();
+        if (weight > kMaxThemeWeight || ++count > kMaxThemeElements) {
+            const QString name = element->Name();
+            throw ETooLarge(TooLargeMessage(
+                name, QStringLiteral("with it the theme holds more than a theme may (%1 values "
+                                     "and characters, %2 elements)")
+                          .arg(kMaxThemeWeight)
+                          .arg(kMaxThemeElements)));
+        }
+        elements_.Add(std::move(element));
+    }
     Notify({TThemeChange::Built});
 }
 

@@ -10,6 +10,14 @@ namespace {
 const QString kDisplay = QStringLiteral("DISPLAY");
 } // namespace
 
+QString TooLargeMessage(const QString& element, const QString& why) {
+    constexpr qsizetype kShown = 40;
+    const QString name =
+        element.size() > kShown ? element.left(kShown) + QStringLiteral("...") : element;
+    return QStringLiteral("Theme could not be built because the element '%1' is too large: %2")
+        .arg(name, why);
+}
+
 TThemeElement::TThemeElement(TTheme& theme, pugi::xml_node node)
     : theme_(theme), document_(theme.Document()), node_(node) {
     Build(false);
@@ -37,7 +45,11 @@ void TThemeElement::Build(bool save) {
     component->Y = ThemeProperty::IntegerAttribute(node_, "y", 0);
     component->Width = ThemeProperty::IntegerAttribute(node_, "width", 100);
     component->Height = ThemeProperty::IntegerAttribute(node_, "height", 100);
-    component->Read(node_, theme_.Expander());
+    try {
+        component->Read(node_, theme_.Expander());
+    } catch (const ETooLarge& error) {
+        throw ETooLarge(TooLargeMessage(Name(), error.Message()));
+    }
     component_ = std::move(component);
 }
 

@@ -13,6 +13,9 @@
 class TBitmap32;
 class TTheme;
 
+// The message of a theme refused for one element's size.
+QString TooLargeMessage(const QString& element, const QString& why);
+
 // One "element" node of the loaded document and the component built from it. Every change of
 // position, size or name goes into the node at once and is reported to the theme's listeners.
 class TThemeElement {

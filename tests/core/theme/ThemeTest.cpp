@@ -1,6 +1,8 @@
 #include "components/ThemeGraph.h"
 #include "core/theme/ThemeFixture.h"
+
 #include "raster/Bitmap32.h"
+#include <sys/stat.h>
 
 #include <QFile>
 
@@ -348,4 +350,74 @@ TEST_F(LibraryTest, ManyElementsLoadAndRefreshInReasonableTime) {
     theme->Composition().AddCanvas(&canvas);
     theme->Composition().Refresh();
     EXPECT_EQ(canvas.Paints(), 2);
+}
+
+// A small theme file cannot take gigabytes: graphs that would keep too many values, texts too
+// long to draw every second, too many elements are refused with a build error naming the element.
+TEST_F(LibraryTest, AThemeTooLargeToHoldIsRefusedNamingTheElement) {
+    QByteArray plots;
+    for (int i = 0; i < 1000; ++i)
+        plots += "<plot value=\"1\"/>";
+    const QByteArray tenMegabytes(10 * 1024 * 1024, 'x');
+    QByteArray elements;
+    for (int i = 0; i < kMaxThemeElements + 1; ++i)
+        elements += "<element name=\"E" + QByteArray::number(i) + "\"/>";
+    const struct {
+        const char* what;
+        QByteArray xml;
+        const char* element;
+    } cases[] = {
+        {"a thousand plots of a hundred thousand values",
+         "<element name=\"Huge\" kind=\"GRAPH\"><buffersize>100000</buffersize><plots>" + plots +
+             "</plots></element>",
+         "Huge"},
+        {"graphs that are too many together",
+         "<element name=\"A\" kind=\"GRAPH\"><buffersize>100000</buffersize><plots><p/><p/></plots>"
+         "</element><element name=\"B\" kind=\"GRAPH\"><buffersize>100000</buffersize><plots><p/>"
+         "</plots></element>",
+         "B"},
+        {"a text of ten megabytes",
+         "<element name=\"Long\" kind=\"TEXT\"><value>" + tenMegabytes + "</value></element>",
+         "Long"},
+        {"too many elements", elements, "E10000"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = WriteTheme(QStringLiteral("Big%1").arg(n++),
+                                        "<?xml version=\"1.0\"?><theme>" + c.xml + "</theme>");
+        try {
+            theme->LoadTheme(file);
+            ADD_FAILURE() << "not refused: " << c.what;
+        } catch (const ETooLarge& error) {
+            EXPECT_TRUE(error.Message().contains(QLatin1Char('\'') + QLatin1String(c.element) +
+                                                 QLatin1Char('\'')))
+                << c.what << ": " << qPrintable(error.Message());
+            EXPECT_LT(error.Message().size(), 300) << c.what;
+        }
+    }
+}
+
+// A number of ten megabytes in an attribute is refused at once, and its message quotes only its
+// beginning.
+TEST_F(LibraryTest, AnOverlongNumberIsRefusedWithAShortMessage) {
+    const QByteArray number(10 * 1024 * 1024, '1');
+    const QString file =
+        WriteTheme(QStringLiteral("Number"), "<?xml version=\"1.0\"?><theme><element name=\"T\" "
+                                             "kind=\"TEXT\" x=\"" +
+                                                 number + "\"/></theme>");
+    try {
+        theme->LoadTheme(file);
+        ADD_FAILURE() << "not refused";
+    } catch (const EConvertError& error) {
+        EXPECT_LT(error.Message().size(), 120);
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("'1111")));
+    }
+}
+
+// A FIFO in a theme file's place is no theme: a load error at once, no wait for a writer.
+TEST_F(LibraryTest, AThemeFileThatIsNoFileFailsToLoad) {
+    QDir().mkpath(env.DataPath() + QStringLiteral("Themes/Fifo"));
+    const QString file = ThemeFile(QStringLiteral("Fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_THROW(theme->LoadTheme(file), ELoadError);
 }

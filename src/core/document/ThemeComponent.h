@@ -14,7 +14,7 @@ public:
 
 // Bounds of a theme as a whole, so that a small file cannot take gigabytes or a core.
 inline constexpr qint64 kMaxThemeWeight = 250000;
-inline constexpr int kMaxThemeElements = 10000;
+inline constexpr int kMaxThemeElements = 50000;
 
 // Base of the drawable components; position and size in pixels come from the element's
 // attributes. A component is a cache of its element's node: built from it by Read, fed by

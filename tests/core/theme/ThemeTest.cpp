@@ -379,7 +379,7 @@ TEST_F(LibraryTest, AThemeTooLargeToHoldIsRefusedNamingTheElement) {
         {"a text of ten megabytes",
          "<element name=\"Long\" kind=\"TEXT\"><value>" + tenMegabytes + "</value></element>",
          "Long"},
-        {"too many elements", elements, "E10000"},
+        {"too many elements", elements, "E50000"},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -181,8 +181,21 @@ int main(int argc, char** argv) {
         argument = QDir::current().absoluteFilePath(argument);
 
     // Another instance runs: hand it the argument (if any) and end.
-    if (TSingleInstance::HandOver(TSingleInstance::Name(DataFolder()), argument))
+    QString problem;
+    switch (TSingleInstance::HandOver(TSingleInstance::Name(DataFolder()), argument, &problem)) {
+    case TSingleInstance::THandOver::HandedOver:
         return 0;
+    case TSingleInstance::THandOver::Failed: {
+        // Said, rather than waiting for ever or ending without a word.
+        std::fprintf(stderr, "Meterlyn: %s\n", qPrintable(problem));
+        TApplication app(argc, argv);
+        TMessageBoxes boxes;
+        boxes.Show(QStringLiteral("Meterlyn"), problem, MessageIcon::Warning);
+        return 1;
+    }
+    case TSingleInstance::THandOver::NoInstance:
+        break;
+    }
 
     // Wayland gives ordinary windows no always-on-top, no chosen position and no colour key;
     // XWayland does, so prefer it when it is there.

@@ -1,38 +1,101 @@
 #include "platform/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 // An argument is a path; anything longer than this is not one and is dropped.
 constexpr qint64 kMaxArgument = 64 * 1024;
 constexpr int kConnectTimeoutMs = 1000;
+// A socket path must fit into sockaddr_un.
+constexpr qsizetype kMaxSocketPath = 100;
+
+// A folder in which nobody but this user can make or replace a socket: a real folder (no
+// link), this user's, writable by nobody else.
+bool PrivateFolder(const QString& folder) {
+    struct stat info {};
+    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 022) == 0;
+}
 } // namespace
 
 QString TSingleInstance::Name(const QString& dataFolder) {
     const QByteArray hash =
         QCryptographicHash::hash(dataFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("meterlyn-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+    const QString socket = QStringLiteral("meterlyn-%1.socket").arg(QString::fromLatin1(hash));
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && PrivateFolder(QDir::cleanPath(runtime))) {
+        const QString path = QDir::cleanPath(runtime) + QLatin1Char('/') + socket;
+        if (path.size() <= kMaxSocketPath)
+            return path;
+    }
+    const QString folder = QDir::cleanPath(dataFolder);
+    if (PrivateFolder(folder)) {
+        const QString path = folder + QLatin1Char('/') + socket;
+        if (path.size() <= kMaxSocketPath)
+            return path;
+    }
+    return {};
 }
 
-bool TSingleInstance::HandOver(const QString& name, const QString& argument) {
+qint64 TSingleInstance::PeerUser(qintptr socketDescriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (socketDescriptor < 0 || ::getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET,
+                                             SO_PEERCRED, &credentials, &length) != 0)
+        return -1;
+    return credentials.uid;
+}
+
+TSingleInstance::THandOver TSingleInstance::HandOver(const QString& name, const QString& argument,
+                                                     QString* problem, int answerTimeoutMs) {
+    const auto fail = [&](const QString& why) {
+        if (problem)
+            *problem = why;
+        return THandOver::Failed;
+    };
+    if (name.isEmpty())
+        return THandOver::NoInstance;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(kConnectTimeoutMs))
-        return false;
+        return THandOver::NoInstance;
+    // Only a program of this same user is told anything.
+    if (PeerUser(socket.socketDescriptor()) != static_cast<qint64>(::getuid()))
+        return fail(QStringLiteral("A program of another user answers at %1; nothing was handed "
+                                   "to it.")
+                        .arg(name));
     if (argument.isEmpty()) {
         socket.disconnectFromServer();
-        return true;
+        return THandOver::HandedOver;
     }
     socket.write(argument.toUtf8() + '\n');
     socket.waitForBytesWritten(kConnectTimeoutMs);
-    // The running instance may ask the user questions first: wait as long as it takes, until
-    // it answers or goes away.
+    // It says at once that it took the argument...
+    QDeadlineTimer deadline(answerTimeoutMs);
+    while (socket.state() == QLocalSocket::ConnectedState && !socket.canReadLine() &&
+           !deadline.hasExpired())
+        socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    if (!socket.canReadLine())
+        return fail(QStringLiteral("The running Meterlyn did not answer within %1 seconds, so it "
+                                   "did not take %2.")
+                        .arg(answerTimeoutMs / 1000)
+                        .arg(argument));
+    const QByteArray first = socket.readLine(64).trimmed();
+    if (first == "done")
+        return THandOver::HandedOver; // an instance that answers only when done
+    // ...and again when it has handled it, after whatever questions the user answers meanwhile.
     while (socket.state() == QLocalSocket::ConnectedState && !socket.canReadLine())
         socket.waitForReadyRead(-1);
-    return true;
+    return THandOver::HandedOver;
 }
 
 TSingleInstance::TSingleInstance(QString name) : name_(std::move(name)) {
@@ -45,6 +108,8 @@ TSingleInstance::~TSingleInstance() {
 }
 
 bool TSingleInstance::Listen() {
+    if (name_.isEmpty())
+        return false;
     if (server_.listen(name_))
         return true;
     // A socket left behind by an instance that did not end cleanly: nobody answers on it.
@@ -55,6 +120,11 @@ bool TSingleInstance::Listen() {
 void TSingleInstance::Accept() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Only this user's own second starts are heard.
+        if (PeerUser(socket->socketDescriptor()) != static_cast<qint64>(::getuid())) {
+            socket->abort();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxArgument)
@@ -62,6 +132,8 @@ void TSingleInstance::Accept() {
                 return;
             }
             const QString argument = QString::fromUtf8(socket->readLine(kMaxArgument)).trimmed();
+            socket->write("taken\n");
+            socket->flush();
             // The handler asks the user; a second start that went away meanwhile takes its
             // socket with it.
             const QPointer<QLocalSocket> alive(socket);

@@ -45,18 +45,23 @@ fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/fuzz
 
-# Runs the fuzz targets at once for FUZZ_TIME seconds; crashes land in build/fuzz/artifacts/.
+# Runs every fuzz target at once for FUZZ_TIME seconds, each on its corpus and seeds; crashes land
+# in build/fuzz/artifacts/. Logs and journals are fuzzed on /dev/shm, where a sync costs nothing.
+# The theme target keeps Qt's font caches for the whole run, which leak detection would report.
 FUZZ_TIME ?= 600
+FUZZ_TARGETS = package:16384 http:70000 metafile:16384 theme:65536 usagelog:65536 config:65536
 fuzz: fuzz-build
-	mkdir -p fuzz/corpus-package fuzz/corpus-http fuzz/corpus-metafile build/fuzz/artifacts
-	nice build/fuzz/fuzz_package -max_total_time=$(FUZZ_TIME) -max_len=16384 \
-		-artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-package fuzz/seeds/package & p=$$!; \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-		nice build/fuzz/fuzz_metafile -max_total_time=$(FUZZ_TIME) -max_len=16384 -timeout=10 \
-		-artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-metafile fuzz/seeds/metafile & m=$$!; \
-	nice build/fuzz/fuzz_http -max_total_time=$(FUZZ_TIME) -max_len=70000 \
-		-artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-http fuzz/seeds/http; h=$$?; \
-	wait $$p && wait $$m && [ $$h -eq 0 ]
+	mkdir -p build/fuzz/artifacts
+	pids=""; for spec in $(FUZZ_TARGETS); do \
+		t=$${spec%%:*}; len=$${spec##*:}; mkdir -p fuzz/corpus-$$t; \
+		extra=""; [ $$t = theme ] && extra="-detect_leaks=0"; \
+		TMPDIR=/dev/shm LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+			nice build/fuzz/fuzz_$$t -max_total_time=$(FUZZ_TIME) -max_len=$$len -timeout=10 \
+			$$extra -artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-$$t fuzz/seeds/$$t \
+			> build/fuzz/fuzz_$$t.log 2>&1 & pids="$$pids $$!"; \
+	done; ok=0; for p in $$pids; do wait $$p || ok=1; done; \
+	for spec in $(FUZZ_TARGETS); do t=$${spec%%:*}; printf '%s: ' $$t; \
+		grep -E '^Done|^#[0-9]+.*DONE' build/fuzz/fuzz_$$t.log | tail -1; done; exit $$ok
 
 clean:
 	rm -rf build

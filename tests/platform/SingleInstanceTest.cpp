@@ -159,12 +159,12 @@ TEST(SingleInstance, AnotherUsersProgramIsNeverTrusted) {
     ::chmod(QFile::encodeName(ours).constData(), 0777);
     bool called = false;
     running.OnArgument = [&](const QString&) { called = true; };
-    QProcess* intruder = RunAsNobody(
-        QStringLiteral("import socket\ns=socket.socket(socket.AF_UNIX);s.connect('%1');"
-                       "s.sendall(b'/tmp/evil.dtp\\n');s.settimeout(5)\n"
-                       "try:\n print(s.recv(100))\nexcept Exception as e:\n print(e)\n")
-            .arg(ours),
-        &owner);
+    QProcess* intruder =
+        RunAsNobody(QStringLiteral("import socket\ns=socket.socket(socket.AF_UNIX);s.connect('%1');"
+                                   "s.sendall(b'/tmp/evil.dtp\\n');s.settimeout(5)\n"
+                                   "try:\n print(s.recv(100))\nexcept Exception as e:\n print(e)\n")
+                        .arg(ours),
+                    &owner);
     deadline.setRemainingTime(10000);
     while (intruder->state() != QProcess::NotRunning && !deadline.hasExpired())
         ServeEvents(20);

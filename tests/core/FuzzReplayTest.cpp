@@ -1,0 +1,114 @@
+// Inputs the fuzz targets for themes, usage logs and config.ini found interesting, with their
+// seeds, replayed as the targets run them: each may be refused, none may crash or hang.
+#include "config/SettingsFile.h"
+#include "document/ThemeErrors.h"
+#include "support/ScriptedInterfaceTable.h"
+#include "support/TestSupport.h"
+#include "theme/Composition.h"
+#include "theme/DisplayCanvas.h"
+#include "theme/Theme.h"
+#include "usage/Archive.h"
+#include "usage/DataMine.h"
+#include "usage/LogJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+// The files of the regression folder and of the fuzz target's seeds.
+QStringList Inputs(const QString& regressions, const QString& seeds) {
+    QStringList files;
+    for (const QString& folder :
+         {TestDataPath(regressions), QStringLiteral(METERLYN_SOURCE_DIR "/fuzz/seeds/") + seeds}) {
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::Files))
+            files << dir.filePath(name);
+    }
+    return files;
+}
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(FuzzReplay, Themes) {
+    TestEnvironment env;
+    ScriptedInterfaceTable table;
+    table.rows = {ScriptedInterfaceTable::Row(2, QStringLiteral("eth0"), 0x5E, 0, 0, 100000000)};
+    env.WriteFile(QStringLiteral("config.ini"),
+                  "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=00-1A-2B-3C-4D-5E\n");
+    env.OpenSettingsFile();
+    TDataMine& mine = env.CreateDataMine();
+    TTheme theme(&mine);
+    TImageCanvas canvas;
+    theme.Composition().AddCanvas(&canvas);
+    const QStringList inputs = Inputs(QStringLiteral("themes/fuzz"), QStringLiteral("theme"));
+    ASSERT_FALSE(inputs.isEmpty());
+    for (const QString& input : inputs) {
+        env.WriteFile(QStringLiteral("Themes/F/repositary.xml"), Read(input));
+        try {
+            theme.LoadTheme(ThemeFile(QStringLiteral("F")));
+            for (int second = 0; second < 3; ++second) {
+                table.SetCounters(2, 1000u * second, 100u * second);
+                mine.Adapters->Tick();
+                theme.Composition().Refresh();
+            }
+        } catch (const EMeterlynError&) {
+        }
+        theme.ForgetDocument();
+    }
+    theme.Composition().RemoveCanvas(&canvas);
+}
+
+TEST(FuzzReplay, UsageLogs) {
+    TestEnvironment env;
+    const QString key = QStringLiteral("00-1A-2B-3C-4D-5E");
+    const QString log = env.DataPath() + QStringLiteral("Logs/") + key + QStringLiteral(".dat");
+    const QStringList inputs = Inputs(QStringLiteral("usage/fuzz"), QStringLiteral("usagelog"));
+    ASSERT_FALSE(inputs.isEmpty());
+    for (const QString& input : inputs) {
+        const QByteArray bytes = Read(input);
+        const qsizetype split =
+            bytes.isEmpty()
+                ? 0
+                : std::min<qsizetype>(bytes.size() - 1, (static_cast<quint8>(bytes[0]) % 16) * 24);
+        env.WriteFile(QStringLiteral("Logs/") + key + QStringLiteral(".dat"), bytes.mid(1, split));
+        env.WriteFile(QStringLiteral("Logs/") + key + QStringLiteral(".dat.journal"),
+                      bytes.mid(1 + split));
+        env.clock.Set(46367.5 + (bytes.size() % 400) - 200);
+        try {
+            TArchive archive(key);
+            for (int period = ThisHour; period <= AllRecords; ++period)
+                for (int kind = KindIn; kind <= KindBoth; ++kind)
+                    archive.Total(period, kind);
+            for (int second = 0; second < 30; ++second)
+                archive.Add(1000, 10);
+            const quint64 today = archive.Total(Today, KindIn);
+            archive.Flush();
+            TArchive again(key);
+            EXPECT_EQ(again.Total(Today, KindIn), today) << qPrintable(input);
+            TArchive::ReadRecords(log);
+        } catch (const EArchiveError&) {
+        }
+        DiscardPostedMessages();
+    }
+}
+
+TEST(FuzzReplay, SettingsFiles) {
+    TestEnvironment env;
+    const QStringList inputs = Inputs(QStringLiteral("config/fuzz"), QStringLiteral("config"));
+    ASSERT_FALSE(inputs.isEmpty());
+    for (const QString& input : inputs) {
+        env.WriteFile(QStringLiteral("config.ini"), Read(input));
+        TSettingsFile settings(env.DataPath() + QStringLiteral("config.ini"));
+        const int idle = settings.Read(Setting::idleperiod);
+        EXPECT_TRUE(idle >= 1 && idle <= 60) << qPrintable(input);
+        settings.ReadSection(QStringLiteral("settings"));
+        if (settings.Write(Setting::dimfactor, 42)) {
+            EXPECT_EQ(settings.Read(Setting::dimfactor), 42) << qPrintable(input);
+        }
+    }
+}

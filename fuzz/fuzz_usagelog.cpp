@@ -41,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     const QString key = QStringLiteral("00-1A-2B-3C-4D-5E");
     const QString log = DataFolder() + QStringLiteral("Logs/") + key + QStringLiteral(".dat");
+    // The copies damaged logs leave beside them would pile up over a run.
+    const QDir logs(DataFolder() + QStringLiteral("Logs"));
+    for (const QString& name : logs.entryList({QStringLiteral("*.damaged*")}, QDir::Files))
+        QFile::remove(logs.filePath(name));
     const char* bytes = reinterpret_cast<const char*>(data);
     const qsizetype total = static_cast<qsizetype>(size);
     const qsizetype split = total > 0 ? std::min<qsizetype>(total - 1, (data[0] % 16) * 24) : 0;

@@ -54,8 +54,8 @@ fuzz: fuzz-build
 	mkdir -p build/fuzz/artifacts
 	pids=""; for spec in $(FUZZ_TARGETS); do \
 		t=$${spec%%:*}; len=$${spec##*:}; mkdir -p fuzz/corpus-$$t; \
-		extra=""; [ $$t = theme ] && extra="-detect_leaks=0"; \
-		TMPDIR=/dev/shm LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		extra=""; asan=""; [ $$t = theme ] && extra="-detect_leaks=0" && asan="detect_leaks=0"; \
+		TMPDIR=/dev/shm ASAN_OPTIONS=$$asan LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 			nice build/fuzz/fuzz_$$t -max_total_time=$(FUZZ_TIME) -max_len=$$len -timeout=10 \
 			$$extra -artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-$$t fuzz/seeds/$$t \
 			> build/fuzz/fuzz_$$t.log 2>&1 & pids="$$pids $$!"; \

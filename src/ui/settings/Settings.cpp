@@ -531,13 +531,17 @@ void TFSettings::SetWide(bool wide) {
     }
 }
 
-void TFSettings::bAutoDetectClick() {
+void SelectAutoDetectedAdapter(QComboBox& adapters) {
     QStringList entries;
-    for (int i = 0; i < cbAdapters->count(); ++i)
-        entries << cbAdapters->itemText(i);
+    for (int i = 0; i < adapters.count(); ++i)
+        entries << adapters.itemText(i);
     const int found = AutoDetectAdapter(entries);
     if (found >= 0)
-        cbAdapters->setCurrentIndex(found);
+        adapters.setCurrentIndex(found);
+}
+
+void TFSettings::bAutoDetectClick() {
+    SelectAutoDetectedAdapter(*cbAdapters);
 }
 
 void TFSettings::udMonthBeginChangingEx(int value) {

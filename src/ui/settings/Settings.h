@@ -49,6 +49,8 @@ QString AdapterKeyOf(const QString& entry);
 // The line of the first adapter with a link speed, a hardware address and traffic both ways;
 // -1 when no adapter of the list has all of them.
 int AutoDetectAdapter(const QStringList& entries);
+// Selects that line in an adapter list; the selection stays when there is none.
+void SelectAutoDetectedAdapter(QComboBox& adapters);
 
 // The settings dialog: every setting of the program, the adapter to watch, the theme library
 // and the reset of all data. Nothing is stored before OK, except what the Themes page and

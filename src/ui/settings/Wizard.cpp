@@ -161,12 +161,7 @@ void TFWizard::BBackClick() {
 }
 
 void TFWizard::bAutoSelectClick() {
-    QStringList entries;
-    for (int i = 0; i < cbAdapters->count(); ++i)
-        entries << cbAdapters->itemText(i);
-    const int found = AutoDetectAdapter(entries);
-    if (found >= 0)
-        cbAdapters->setCurrentIndex(found);
+    SelectAutoDetectedAdapter(*cbAdapters);
 }
 
 void TFWizard::udMonthBeginChangingEx(int value) {

@@ -38,12 +38,14 @@ QString FixedText(long double value, int precision, int digits) {
 } // namespace
 
 void TGraphPlot::SetCapacity(int n) {
+    ++changes_;
     capacity_ = std::clamp(n, 0, kMaxCapacity);
     while (values_.size() < size_t(capacity_))
         values_.emplace_back();
 }
 
 void TGraphPlot::AddValue(double value) {
+    ++changes_;
     values_.emplace_front(value);
     if (values_.size() > size_t(capacity_))
         values_.pop_back();
@@ -94,11 +96,13 @@ void TThemeGraph::UpdateData(pugi::xml_node, const IDataExpander& expander) {
     for (auto& plot : plots_) {
         const QString value =
             ThemeProperty::TextAttribute(plot->Node(), Props::PlotValue.Path.First);
-        AddValue(*plot, TextToNumber(expander.Expand(value)));
+        AddValue(*plot, expander.ExpandNumber(value));
     }
 }
 
 void TThemeGraph::BuildPlots(pugi::xml_node plots) {
+    // Past every count of the old plots, so the version never returns to an earlier value.
+    version_ = Version() + 1;
     plots_.clear();
     for (pugi::xml_node child = plots.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
@@ -110,9 +114,17 @@ void TThemeGraph::BuildPlots(pugi::xml_node plots) {
 }
 
 void TThemeGraph::SetBufferSize(int n) {
+    ++version_;
     BufferSize = n;
     for (auto& plot : plots_)
         plot->SetCapacity(n);
+}
+
+quint64 TThemeGraph::Version() const {
+    quint64 version = version_;
+    for (const auto& plot : plots_)
+        version += plot->Changes();
+    return version;
 }
 
 void TThemeGraph::AddValue(TGraphPlot& plot, double value) {

@@ -11,6 +11,7 @@ void TPolygon32::Fill(TBitmap32& surface, TSurfaceColour colour) const {
     if (points_.size() < 3 || surface.Image().isNull() || (colour >> 24) == 0)
         return;
     QPainter painter(&surface.Image());
+    surface.ApplyClip(painter);
     painter.setRenderHint(QPainter::Antialiasing, Antialiased);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(colour));
@@ -21,6 +22,7 @@ void TPolygon32::Outline(TBitmap32& surface, TSurfaceColour colour) const {
     if (points_.size() < 2 || surface.Image().isNull() || (colour >> 24) == 0)
         return;
     QPainter painter(&surface.Image());
+    surface.ApplyClip(painter);
     painter.setRenderHint(QPainter::Antialiasing, Antialiased);
     QPen pen(QColor::fromRgba(colour));
     pen.setWidth(1);

@@ -173,7 +173,46 @@ QString TDataMine::FormatNumber(double value) const {
     return locale.toString(value, 'f', Accuracy);
 }
 
+void TDataMine::BeginStep() {
+    ++step_;
+    stepOpen_ = true;
+}
+
+void TDataMine::EndStep() {
+    stepOpen_ = false;
+}
+
+TDateTime TDataMine::StepNow() const {
+    if (!stepOpen_)
+        return Now();
+    // The date, the time and the day of one step are read from one clock reading.
+    if (nowStep_ != step_) {
+        now_ = Now();
+        nowStep_ = step_;
+    }
+    return now_;
+}
+
 bool TDataMine::Lookup(const TDataItem* item, QStringView source, QString& value) const {
+    if (!stepOpen_ || !item)
+        return Evaluate(item, source, value);
+    const auto catalogue = DataItemCatalogue();
+    const auto index = size_t(item - catalogue.data());
+    if (index >= catalogue.size())
+        return Evaluate(item, source, value);
+    if (cache_.size() != catalogue.size())
+        cache_.resize(catalogue.size());
+    TCachedItem& cached = cache_[index];
+    if (cached.step != step_) {
+        cached.value.clear();
+        cached.known = Evaluate(item, source, cached.value);
+        cached.step = step_;
+    }
+    value = cached.value;
+    return cached.known;
+}
+
+bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& value) const {
     const bool archive = item ? item->Source == TDataItemSource::Archive
                               : source.startsWith(QLatin1String("ARCHIVE:"), Qt::CaseInsensitive);
     if (archive && !ActiveAdapter) {
@@ -188,13 +227,13 @@ bool TDataMine::Lookup(const TDataItem* item, QStringView source, QString& value
         value = ShortText(DataFolder());
         return true;
     case TDataItemSource::Date:
-        value = ShortText(QLocale().toString(DecodeDateTime(Now()).date(), QLocale::ShortFormat));
+        value = ShortText(QLocale().toString(DecodeDate(StepNow()), QLocale::ShortFormat));
         return true;
     case TDataItemSource::Time:
-        value = ShortText(LongTimeText(DecodeDateTime(Now()).time(), QLocale()));
+        value = ShortText(LongTimeText(DecodeDateTime(StepNow()).time(), QLocale()));
         return true;
     case TDataItemSource::Day:
-        value = EnglishDayName(DecodeDate(Now()).dayOfWeek());
+        value = EnglishDayName(DecodeDate(StepNow()).dayOfWeek());
         return true;
     case TDataItemSource::ThemePath:
         return false; // only a theme knows its folder

@@ -264,6 +264,19 @@ void TDisplay::CopyFrom(const TBitmap32& surface, const QRect& rect) {
     update();
 }
 
+void TDisplay::CopyRegion(const TBitmap32& surface, const QRegion& region) {
+    const QRect all(0, 0, surface.Width(), surface.Height());
+    if (picture_.size() != all.size() || picture_.format() != surface.Image().format()) {
+        CopyFrom(surface, all);
+        return;
+    }
+    if (region.isEmpty())
+        return;
+    CopyPixels(surface.Image(), picture_, region);
+    UpdateMask();
+    update(region);
+}
+
 void TDisplay::RedrawTheme() {
     if (Theme)
         Theme->Composition().Paint();

@@ -170,6 +170,12 @@ TEST_P(RenderTest, DrawsTheSamePictureStepByStep) {
     for (int s = 1; s <= kFrames[std::size(kFrames) - 1]; ++s) {
         Second(s);
         theme.Composition().Refresh();
+        // Whatever the paint redrew, the picture shown is the one a whole redraw gives.
+        TBitmap32 whole;
+        theme.Composition().DrawInto(whole);
+        ASSERT_EQ(canvas.Image().convertToFormat(QImage::Format_RGB32),
+                  whole.Image().convertToFormat(QImage::Format_RGB32))
+            << c.name << " at step " << s;
         if (s != kFrames[frame])
             continue;
         ++frame;

@@ -180,14 +180,20 @@ void TThemeGraph::Draw(TBitmap32& surface) {
     polygon.Antialiased = Antialias;
     const int left = ClampCoord(X);
     const int top = ClampCoord(Y);
-    WorkSurface.Canvas().CopyRect(QRect(0, 0, w, h), surface.Canvas(), QRect(left, top, w, h));
+    // An opaque background covers every pixel of the work surface: what lies beneath does
+    // not show, and the background is a plain fill.
+    const bool opaque = !BackgroundTransparent && alpha == 255;
+    if (!opaque)
+        WorkSurface.Canvas().CopyRect(QRect(0, 0, w, h), surface.Canvas(), QRect(left, top, w, h));
 
     int scaleWidth = 0;
     if (ShowScale) {
         WorkSurface.Font = Font;
         scaleWidth = WorkSurface.TextWidth(ScaleText(ScaleSize)) + 7;
     }
-    if (!BackgroundTransparent) {
+    if (opaque) {
+        WorkSurface.Clear(ThemeColourToSurface(BackgroundColour));
+    } else if (!BackgroundTransparent) {
         polygon.Add(0, -1);
         polygon.Add(Width, -1);
         polygon.Add(Width, Height);

@@ -43,7 +43,18 @@ void TThemeText::Read(pugi::xml_node element, const IDataExpander&) {
 }
 
 void TThemeText::UpdateData(pugi::xml_node element, const IDataExpander& expander) {
-    Text = expander.Expand(ReadText(element, Props::TextValue));
+    // The value is read from the node every second; while its one piece of text is what it
+    // was, the text read last time is used again instead of being converted anew.
+    const pugi::xml_node value = element.child(Props::TextValue.Path.First);
+    const pugi::xml_node piece = value.first_child();
+    const bool plain = !Props::TextValue.Path.Second && piece &&
+                       piece.type() == pugi::node_pcdata && !piece.next_sibling() &&
+                       *piece.value() != 0;
+    if (!plain || valueUtf8_ != piece.value()) {
+        value_ = ReadText(element, Props::TextValue);
+        valueUtf8_ = plain ? QByteArray(piece.value()) : QByteArray();
+    }
+    Text = expander.Expand(value_);
 }
 
 qint64 TThemeText::LineAdvance(int size, double lineSpace) {
@@ -63,8 +74,8 @@ void TThemeText::PrepareFont() {
     const QFontMetrics metrics(font_.font);
     font_.ascent = metrics.ascent();
     font_.height = metrics.height();
-    // Room around the measured ink for smoothing and slanted or stacked glyphs.
-    font_.margin = 3 + font_.font.pixelSize() / 8;
+    // Room around each glyph's box for smoothing and synthetic slant.
+    font_.margin = 2 + font_.font.pixelSize() / 16;
     font_.ready = true;
     lines_.clear();
 }
@@ -85,10 +96,12 @@ const TThemeText::TLine& TThemeText::LineAt(size_t index, QStringView text) {
         line.width = 0;
     } else if (DrawnWhole(line.text, Font)) {
         line.width = metrics.horizontalAdvance(line.text);
-        // The whole text's ink, and a full em around it for what the metrics may not tell.
+        // The whole text's ink and cell, and a full em around them for what the metrics may
+        // not tell (underlines, tabs).
         const int em = font_.font.pixelSize();
-        ink =
-            metrics.boundingRect(line.text).translated(0, font_.ascent).adjusted(-em, -em, em, em);
+        ink = Unite(metrics.boundingRect(line.text).translated(0, font_.ascent),
+                    QRect(0, 0, std::max(line.width, 1), font_.height))
+                  .adjusted(-em, -em, em, em);
     } else {
         QTextLayout layout(line.text, font_.font);
         QTextOption option;
@@ -109,19 +122,19 @@ const TThemeText::TLine& TThemeText::LineAt(size_t index, QStringView text) {
                 positions[g].ry() -= baseline;
                 if (g < glyphs.size()) {
                     const QRectF glyph = raw.boundingRect(glyphs[g]).translated(positions[g]);
+                    const int m = font_.margin;
                     if (!glyph.isEmpty())
-                        ink = Unite(ink, glyph.toAlignedRect().translated(0, font_.ascent));
+                        ink = Unite(ink, glyph.toAlignedRect()
+                                             .translated(0, font_.ascent)
+                                             .adjusted(-m, -m, m, m));
                 }
             }
             run.setPositions(positions);
             line.runs.push_back(std::move(run));
         }
     }
-    const int m = font_.margin;
-    line.box =
-        Unite(QRect(0, 0, std::max(line.width, 0), font_.height), ink).adjusted(-m, -m, m, m);
-    if (line.text.isEmpty())
-        line.box = QRect();
+    // Only ink is drawn: the glyphs' boxes, or for a whole text its measured box.
+    line.box = line.text.isEmpty() ? QRect() : ink;
     return line;
 }
 

@@ -3,6 +3,7 @@
 #include "document/ThemeComponent.h"
 #include "raster/Bitmap32.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QGlyphRun>
 #include <QRect>
@@ -64,5 +65,7 @@ private:
 
     TFont font_;
     std::vector<TLine> lines_;
+    QString value_;        // the "value" read last
+    QByteArray valueUtf8_; // its text in the node, when it is one plain piece
     int shapings_ = 0;
 };

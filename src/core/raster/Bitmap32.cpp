@@ -238,6 +238,25 @@ void TCanvas::Draw(TCoord x, TCoord y, const TPicture& picture) {
 void TCanvas::CopyRect(const QRect& dest, const TCanvas& source, const QRect& sourceRect) {
     if (!Ready() || !source.image_ || dest.isEmpty())
         return;
+    // Surfaces of this program are all 32-bit RGB: a rectangle that lies inside the source is
+    // copied row by row, which is what the painter does with it.
+    const QImage& from = *source.image_;
+    if (dest.size() == sourceRect.size() && from.format() == QImage::Format_RGB32 &&
+        image_->format() == QImage::Format_RGB32 && from.rect().contains(sourceRect)) {
+        const QRect inside = dest & image_->rect();
+        const QRegion region = clip_ && *clip_ ? **clip_ & inside : QRegion(inside);
+        const QPoint shift = sourceRect.topLeft() - dest.topLeft();
+        uchar* to = image_->bits();
+        const uchar* bits = from.constBits();
+        const qsizetype toStride = image_->bytesPerLine();
+        const qsizetype fromStride = from.bytesPerLine();
+        for (const QRect& rect : region)
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                std::memcpy(to + y * toStride + rect.left() * 4,
+                            bits + (y + shift.y()) * fromStride + (rect.left() + shift.x()) * 4,
+                            size_t(rect.width()) * 4);
+        return;
+    }
     // copy() gives 0 for the parts of the rectangle outside the source image.
     const QImage pixels =
         source.image_->isNull()
@@ -284,10 +303,15 @@ void TBitmap32::Clear(TSurfaceColour colour) {
         return;
     const QRect all(0, 0, image_.width(), image_.height());
     const QRegion region = clip_ ? *clip_ & all : QRegion(all);
-    for (const QRect& rect : region)
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            std::fill_n(reinterpret_cast<quint32*>(image_.scanLine(y)) + rect.left(), rect.width(),
-                        colour);
+    // One row is filled, the others are copies of it.
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (const QRect& rect : region) {
+        uchar* first = bits + rect.top() * stride + rect.left() * 4;
+        std::fill_n(reinterpret_cast<quint32*>(first), rect.width(), colour);
+        for (int y = rect.top() + 1; y <= rect.bottom(); ++y)
+            std::memcpy(bits + y * stride + rect.left() * 4, first, size_t(rect.width()) * 4);
+    }
 }
 
 void TBitmap32::ApplyClip(QPainter& painter) const {

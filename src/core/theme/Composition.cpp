@@ -327,8 +327,11 @@ void TThemeComposition::Paint(ICanvas* canvas) {
         const bool everything = region == QRegion(all);
         {
             const TClipScope clip(surface_, region, everything);
-            // As on a fresh surface, what nothing draws over stays 0.
-            surface_.Clear(0);
+            // As on a fresh surface, what nothing draws over stays 0; a display element that
+            // fills the surface with its colour covers it all anyway.
+            const TLayer& first = layers.front();
+            if (first.Kind != kDisplay || first.Fields.front() != 0)
+                surface_.Clear(0);
             for (size_t i = 0; i < layers.size(); ++i) {
                 const QRect& box = layers[i].Box;
                 if (box.isEmpty() || !region.intersects(box))

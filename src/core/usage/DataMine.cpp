@@ -165,9 +165,21 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
     }
 }
 
+const TDataMine::TFormats& TDataMine::Formats() const {
+    // Built again only when the user's locale changes.
+    const QLocale locale;
+    if (!formats_ || formats_->Locale != locale) {
+        formats_ = std::make_unique<TFormats>();
+        formats_->Locale = locale;
+        formats_->Numbers = locale;
+        formats_->Numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+        formats_->LongTime = LongTimeFormat(locale);
+    }
+    return *formats_;
+}
+
 QString TDataMine::FormatNumber(double value) const {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QLocale& locale = Formats().Numbers;
     if (std::fabs(value) >= 1e14)
         return locale.toString(value, 'E', Accuracy);
     return locale.toString(value, 'f', Accuracy);
@@ -230,7 +242,8 @@ bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& val
         value = ShortText(QLocale().toString(DecodeDate(StepNow()), QLocale::ShortFormat));
         return true;
     case TDataItemSource::Time:
-        value = ShortText(LongTimeText(DecodeDateTime(StepNow()).time(), QLocale()));
+        value = ShortText(
+            Formats().Locale.toString(DecodeDateTime(StepNow()).time(), Formats().LongTime));
         return true;
     case TDataItemSource::Day:
         value = EnglishDayName(DecodeDate(StepNow()).dayOfWeek());

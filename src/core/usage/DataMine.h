@@ -5,6 +5,7 @@
 #include "usage/Archive.h"
 #include "usage/DataItems.h"
 
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,13 @@ private:
         QString value;
     };
     mutable std::vector<TCachedItem> cache_; // by position in the catalogue
+    struct TFormats {
+        QLocale Locale;   // the user's locale they were made for
+        QLocale Numbers;  // without group separators
+        QString LongTime; // the long time format, without the zone
+    };
+    const TFormats& Formats() const;
+    mutable std::unique_ptr<TFormats> formats_;
     mutable quint64 nowStep_ = 0;
     mutable TDateTime now_ = 0;
     quint64 step_ = 0;

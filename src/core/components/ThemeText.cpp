@@ -78,18 +78,40 @@ void TThemeText::PrepareFont() {
     font_.margin = 2 + font_.font.pixelSize() / 16;
     font_.ready = true;
     lines_.clear();
+    glyphBoxes_.clear();
+}
+
+QRectF TThemeText::GlyphBox(const QRawFont& font, quint32 glyph) {
+    // Asking the font for a box costs a glyph load, and one that the drawing must then load
+    // again: each glyph is asked once.
+    auto known = std::find_if(glyphBoxes_.begin(), glyphBoxes_.end(),
+                              [&](const auto& entry) { return entry.first == font; });
+    if (known == glyphBoxes_.end())
+        known = glyphBoxes_.insert(glyphBoxes_.end(), {font, {}});
+    auto box = known->second.find(glyph);
+    if (box == known->second.end())
+        box = known->second.insert(glyph, font.boundingRect(glyph));
+    return *box;
 }
 
 const TThemeText::TLine& TThemeText::LineAt(size_t index, QStringView text) {
     if (lines_.size() <= index)
         lines_.resize(index + 1);
-    TLine& line = lines_[index];
-    if (line.laidOut && line.text == text)
-        return line;
+    // The recent texts of this line, the latest first: figures that come back (a steady rate)
+    // are not laid out again.
+    std::vector<TLine>& recent = lines_[index];
+    const auto found = std::find_if(recent.begin(), recent.end(),
+                                    [&](const TLine& line) { return line.text == text; });
+    if (found != recent.end()) {
+        std::rotate(recent.begin(), found, found + 1);
+        return recent.front();
+    }
+    if (recent.size() >= kRecentLines)
+        recent.pop_back();
+    recent.insert(recent.begin(), TLine());
+    TLine& line = recent.front();
     ++shapings_;
     line.text = text.toString();
-    line.laidOut = true;
-    line.runs.clear();
     const QFontMetrics metrics(font_.font);
     QRect ink;
     if (line.text.isEmpty()) {
@@ -121,7 +143,7 @@ const TThemeText::TLine& TThemeText::LineAt(size_t index, QStringView text) {
             for (qsizetype g = 0; g < positions.size(); ++g) {
                 positions[g].ry() -= baseline;
                 if (g < glyphs.size()) {
-                    const QRectF glyph = raw.boundingRect(glyphs[g]).translated(positions[g]);
+                    const QRectF glyph = GlyphBox(raw, glyphs[g]).translated(positions[g]);
                     const int m = font_.margin;
                     if (!glyph.isEmpty())
                         ink = Unite(ink, glyph.toAlignedRect()

@@ -6,9 +6,12 @@
 #include <QByteArray>
 #include <QFont>
 #include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
 #include <QRect>
 #include <QString>
 #include <pugixml.hpp>
+#include <utility>
 #include <vector>
 
 // Lines of text with data items, each justified within the element's width.
@@ -40,9 +43,9 @@ public:
     static qint64 LineAdvance(int size, double lineSpace);
 
 private:
+    static constexpr size_t kRecentLines = 8;
     struct TLine {
         QString text;
-        bool laidOut = false;
         // Glyphs with positions from the pen position on the baseline; empty when the line is
         // drawn as a whole text (underlined fonts, control characters).
         std::vector<QGlyphRun> runs;
@@ -63,8 +66,11 @@ private:
     // Calls f(line, left, top) for each line that may reach a surface of this height.
     template <class F> void ForEachLine(int surfaceHeight, F&& f);
 
+    QRectF GlyphBox(const QRawFont& font, quint32 glyph);
+
     TFont font_;
-    std::vector<TLine> lines_;
+    std::vector<std::vector<TLine>> lines_; // per line of the text, its recent layouts
+    std::vector<std::pair<QRawFont, QHash<quint32, QRectF>>> glyphBoxes_;
     QString value_;        // the "value" read last
     QByteArray valueUtf8_; // its text in the node, when it is one plain piece
     int shapings_ = 0;

@@ -336,6 +336,14 @@ void TThemeComposition::Paint(ICanvas* canvas) {
                 const QRect& box = layers[i].Box;
                 if (box.isEmpty() || !region.intersects(box))
                     continue;
+                // An element wholly inside the redrawn part needs no clip, and draws faster
+                // without one.
+                if (!everything) {
+                    if ((QRegion(box) - region).isEmpty())
+                        surface_.ClearClip();
+                    else
+                        surface_.SetClip(region);
+                }
                 Draw(*layers[i].Element, i == 0);
                 ++lastDrawings_;
             }

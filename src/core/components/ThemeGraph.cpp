@@ -202,7 +202,9 @@ void TThemeGraph::Draw(TBitmap32& surface) {
     }
     for (const auto& plot : plots_) {
         polygon.Clear();
-        for (const QPoint& point : PlotPoints(*plot, scaleWidth))
+        const std::vector<QPoint> points = PlotPoints(*plot, scaleWidth);
+        polygon.Reserve(qsizetype(points.size()));
+        for (const QPoint& point : points)
             polygon.Add(point.x(), point.y());
         polygon.Fill(WorkSurface, WithAlpha(plot->Colour(), alpha));
     }

@@ -130,6 +130,8 @@ const TThemeText::TLine& TThemeText::LineAt(size_t index, QStringView text) {
         option.setWrapMode(QTextOption::NoWrap);
         option.setTextDirection(Qt::LeftToRight);
         layout.setTextOption(option);
+        // Kept for the glyph runs below, which would otherwise shape the line again.
+        layout.setCacheEnabled(true);
         layout.beginLayout();
         QTextLine textLine = layout.createLine();
         textLine.setLineWidth(1.0e6);

@@ -39,7 +39,8 @@ void EnsureGuiApplication() {
 }
 
 QString SourceDir() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/..";
+    // __FILE__ may be relative to the build folder; the source folder is told by the build.
+    return QStringLiteral(METERLYN_SOURCE_DIR);
 }
 
 class MovingClock final : public IClock {

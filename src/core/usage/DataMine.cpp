@@ -238,9 +238,17 @@ bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& val
     case TDataItemSource::AppPath:
         value = ShortText(DataFolder());
         return true;
-    case TDataItemSource::Date:
-        value = ShortText(QLocale().toString(DecodeDate(StepNow()), QLocale::ShortFormat));
+    case TDataItemSource::Date: {
+        // Written out once a day.
+        const TFormats& formats = Formats();
+        const QDate today = DecodeDate(StepNow());
+        if (today != formats.Day) {
+            formats.Day = today;
+            formats.DayText = ShortText(formats.Locale.toString(today, QLocale::ShortFormat));
+        }
+        value = formats.DayText;
         return true;
+    }
     case TDataItemSource::Time:
         value = ShortText(
             Formats().Locale.toString(DecodeDateTime(StepNow()).time(), Formats().LongTime));

@@ -68,9 +68,11 @@ private:
     };
     mutable std::vector<TCachedItem> cache_; // by position in the catalogue
     struct TFormats {
-        QLocale Locale;   // the user's locale they were made for
-        QLocale Numbers;  // without group separators
-        QString LongTime; // the long time format, without the zone
+        QLocale Locale;    // the user's locale they were made for
+        QLocale Numbers;   // without group separators
+        QString LongTime;  // the long time format, without the zone
+        mutable QDate Day; // the date last written out, and its text
+        mutable QString DayText;
     };
     const TFormats& Formats() const;
     mutable std::unique_ptr<TFormats> formats_;

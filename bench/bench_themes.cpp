@@ -1,16 +1,29 @@
-// One refresh and paint (data update, drawing into a fresh surface, copy to a canvas) of each
-// default theme and of a stress theme of 50 elements with 5 graphs of 500 values.
+// One refresh and paint (data update, drawing into the kept picture, copy of what changed to a
+// canvas) of each default theme, with a watched loopback adapter whose traffic changes every
+// second and a clock that moves on, over a log of one day and one of twenty years (the cost
+// must not grow with the log); and of a stress theme of 50 elements with 5 graphs of 500
+// values. The sampling step and the log's own saving are left out of the timing.
 #include "config/DataFolder.h"
+#include "config/SettingsFile.h"
+#include "sampling/Adapters.h"
+#include "seams/Clock.h"
+#include "support/ScriptedInterfaceTable.h"
+#include "support/StressTheme.h"
 #include "theme/Composition.h"
 #include "theme/DisplayCanvas.h"
 #include "theme/Theme.h"
+#include "usage/DataMine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace {
 // Text needs a GUI application; it lives until the process ends, like the program's own.
@@ -26,77 +39,101 @@ void EnsureGuiApplication() {
 }
 
 QString SourceDir() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/..";
+    // __FILE__ may be relative to the build folder; the source folder is told by the build.
+    return QStringLiteral(METERLYN_SOURCE_DIR);
 }
 
-QByteArray StressTheme() {
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<theme>\n"
-                     "<element name=\"main\" kind=\"DISPLAY\" width=\"400\" height=\"300\">"
-                     "<colour>3355443</colour><hintdata>T0</hintdata></element>\n";
-    int count = 1;
-    for (int g = 0; g < 5; ++g, ++count)
-        xml += QStringLiteral("<element name=\"G%1\" kind=\"GRAPH\" x=\"%2\" y=\"%3\" "
-                              "width=\"190\" height=\"60\"><buffersize>500</buffersize>"
-                              "<showscale>true</showscale><plots><plot value=\"%4\" "
-                              "colour=\"65280\"/><plot value=\"%5\" colour=\"255\"/></plots>"
-                              "</element>\n")
-                   .arg(g)
-                   .arg((g % 2) * 200 + 5)
-                   .arg((g / 2) * 70 + 5)
-                   .arg(g * 13 + 7)
-                   .arg(g * 5 + 3)
-                   .toUtf8();
-    for (int t = 0; count < 50; ++t, ++count) {
-        if (t % 3 == 0)
-            xml += QStringLiteral("<element name=\"S%1\" kind=\"SHAPE\" x=\"%2\" y=\"%3\" "
-                                  "width=\"30\" height=\"12\"><style>%4</style></element>\n")
-                       .arg(t)
-                       .arg((t * 37) % 360)
-                       .arg(220 + (t % 6) * 12)
-                       .arg(t % 2)
-                       .toUtf8();
-        else if (t % 3 == 1)
-            xml += QStringLiteral("<element name=\"P%1\" kind=\"PROGRESS\" x=\"%2\" y=\"%3\" "
-                                  "width=\"60\" height=\"10\"><value>%4</value>"
-                                  "<maximum>100</maximum><showpercentage>true</showpercentage>"
-                                  "</element>\n")
-                       .arg(t)
-                       .arg((t * 53) % 340)
-                       .arg(210 + (t % 7) * 12)
-                       .arg(t * 2)
-                       .toUtf8();
-        else
-            xml += QStringLiteral("<element name=\"T%1\" kind=\"TEXT\" x=\"%2\" y=\"%3\" "
-                                  "width=\"120\"><value>Line %1 of text\nsecond line %1</value>"
-                                  "<font><justify>%4</justify></font></element>\n")
-                       .arg(t)
-                       .arg((t * 29) % 300)
-                       .arg(200 + (t % 8) * 11)
-                       .arg(t % 3)
-                       .toUtf8();
+class MovingClock final : public IClock {
+public:
+    TDateTime Now() const override { return now; }
+    TDateTime now = EncodeDateTime(QDateTime(QDate(2026, 12, 11), QTime(12, 0)));
+};
+
+// A data folder with settings watching the loopback adapter, `days` days of its log, the
+// clock above and a scripted interface table.
+struct Surroundings {
+    explicit Surroundings(int days) {
+        SetFolders(dir.path() + QStringLiteral("/data/"), dir.path() + QStringLiteral("/program/"));
+        QDir().mkpath(DataFolder() + QStringLiteral("Logs"));
+        QFile ini(DataFolder() + QStringLiteral("config.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nautocheck=0\nmonthoffset=0\n"
+                      "averagedata=5\nactiveadapter=00-00-00-00-00-00\n");
+        ini.close();
+        QByteArray bytes;
+        const double today = std::floor(clock.now);
+        for (int i = days - 1; i >= 0; --i) {
+            char record[24];
+            const double date = today - i;
+            quint64 raw;
+            std::memcpy(&raw, &date, 8);
+            qToLittleEndian(raw, record);
+            qToLittleEndian(quint64(123456789 + i), record + 8);
+            qToLittleEndian(quint64(98765432 + i), record + 16);
+            bytes.append(record, 24);
+        }
+        QFile log(DataFolder() + QStringLiteral("Logs/00-00-00-00-00-00.dat"));
+        if (log.open(QIODevice::WriteOnly))
+            log.write(bytes);
+        log.close();
+        settings = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
+        SettingsFile = settings.get();
+        SetClock(&clock);
+        table.rows = {ScriptedInterfaceTable::Row(1, QStringLiteral("lo"), 0, 0, 0, 0)};
+        mine = std::make_unique<TDataMine>();
+        DataMine = mine.get();
     }
-    return xml + "</theme>\n";
-}
+    ~Surroundings() {
+        DataMine = nullptr;
+        mine.reset();
+        SettingsFile = nullptr;
+        settings.reset();
+        SetClock(nullptr);
+    }
+    // One second of steady traffic with a little variation, as loopback traffic has.
+    void Second() {
+        ++seconds;
+        in += 100000 + (seconds * 7919) % 5000;
+        out += 100000 + (seconds * 104729) % 3000;
+        table.SetCounters(1, in, out);
+        mine->Adapters->Tick();
+        clock.now += 1.0 / 86400.0;
+    }
 
-void RefreshAndPaint(benchmark::State& state, const QByteArray& xml) {
-    EnsureGuiApplication();
     QTemporaryDir dir;
-    SetFolders(dir.path() + QStringLiteral("/data"), dir.path() + QStringLiteral("/program"));
-    QDir().mkpath(dir.path() + QStringLiteral("/data/Themes/Bench"));
+    MovingClock clock;
+    ScriptedInterfaceTable table;
+    std::unique_ptr<TSettingsFile> settings;
+    std::unique_ptr<TDataMine> mine;
+    quint64 in = 0;
+    quint64 out = 0;
+    quint64 seconds = 0;
+};
+
+void RefreshAndPaint(benchmark::State& state, const QByteArray& xml, int days = 1) {
+    EnsureGuiApplication();
+    Surroundings surroundings(days);
+    QDir().mkpath(DataFolder() + QStringLiteral("Themes/Bench"));
     const QString file = ThemeFile(QStringLiteral("Bench"));
     QFile out(file);
     out.open(QIODevice::WriteOnly);
     out.write(xml);
     out.close();
-    TTheme theme;
+    TTheme theme(surroundings.mine.get());
     theme.LoadTheme(file);
-    // Histories full, as after a few minutes of running.
-    for (int i = 0; i < 500; ++i)
-        theme.Composition().Refresh();
     TImageCanvas canvas;
     theme.Composition().AddCanvas(&canvas);
-    for (auto _ : state)
+    // Histories full, as after a few minutes of running.
+    for (int i = 0; i < 500; ++i) {
+        surroundings.Second();
         theme.Composition().Refresh();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        surroundings.Second();
+        state.ResumeTiming();
+        theme.Composition().Refresh();
+    }
     state.counters["pixels"] = canvas.Image().width() * canvas.Image().height();
 }
 
@@ -112,6 +149,11 @@ static void BM_RefreshDarvelo(benchmark::State& state) {
     RefreshAndPaint(state, DefaultTheme("Darvelo"));
 }
 BENCHMARK(BM_RefreshDarvelo)->Unit(benchmark::kMicrosecond);
+
+static void BM_RefreshDarvelo20YearLog(benchmark::State& state) {
+    RefreshAndPaint(state, DefaultTheme("Darvelo"), 7305);
+}
+BENCHMARK(BM_RefreshDarvelo20YearLog)->Unit(benchmark::kMicrosecond);
 
 static void BM_RefreshDarveloVista(benchmark::State& state) {
     RefreshAndPaint(state, DefaultTheme("Darvelo (Vista)"));

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -36,6 +37,34 @@ public:
         return false;
     }
 };
+
+// With TZ unset, every local-time conversion of the C library looks at /etc/localtime again
+// (a stat each time, several times a second here). Naming the zone once makes it read the zone
+// file once. The zone is the one /etc/localtime names, so the clock shows what it showed.
+void FixTimeZone() {
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    const QString link = QFileInfo(QStringLiteral("/etc/localtime")).symLinkTarget();
+    const QString marker = QStringLiteral("/zoneinfo/");
+    const qsizetype at = link.indexOf(marker);
+    if (at >= 0 && QFileInfo(link).isFile())
+        qputenv("TZ", link.mid(at + marker.size()).toLocal8Bit());
+    else if (QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+}
+
+// Qt's tray icon asks the session bus for a StatusNotifier host. Where no session bus runs,
+// the D-Bus library then tries to start one (dbus-launch) for this program alone. A bus
+// address that names no usable transport makes that ask fail at once; the tray icon then uses
+// the X11 tray, where there is one.
+void AvoidBusLaunch() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return; // the D-Bus library finds the bus there
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "none:");
+}
 
 int SnapshotUsage() {
     std::fprintf(stderr, "usage: meterlyn --snapshot FILE.png [--theme PATH/repositary.xml] "
@@ -165,6 +194,7 @@ int RunReport(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    FixTimeZone();
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--report")
@@ -202,6 +232,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    AvoidBusLaunch();
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Meterlyn"));
     TMessageBoxes messageBoxes;

@@ -39,12 +39,14 @@ QString FixedText(long double value, int precision, int digits) {
 } // namespace
 
 void TGraphPlot::SetCapacity(int n) {
+    ++changes_;
     capacity_ = std::clamp(n, 0, kMaxCapacity);
     while (values_.size() < size_t(capacity_))
         values_.emplace_back();
 }
 
 void TGraphPlot::AddValue(double value) {
+    ++changes_;
     values_.emplace_front(value);
     if (values_.size() > size_t(capacity_))
         values_.pop_back();
@@ -102,11 +104,13 @@ void TThemeGraph::UpdateData(pugi::xml_node, const IDataExpander& expander) {
     for (auto& plot : plots_) {
         const QString value =
             ThemeProperty::TextAttribute(plot->Node(), Props::PlotValue.Path.First);
-        AddValue(*plot, TextToNumber(expander.Expand(value)));
+        AddValue(*plot, expander.ExpandNumber(value));
     }
 }
 
 void TThemeGraph::BuildPlots(pugi::xml_node plots) {
+    // Past every count of the old plots, so the version never returns to an earlier value.
+    version_ = Version() + 1;
     plots_.clear();
     // Counted before a single value is kept: a thousand plots of a hundred thousand values
     // would take gigabytes.
@@ -129,9 +133,17 @@ void TThemeGraph::BuildPlots(pugi::xml_node plots) {
 }
 
 void TThemeGraph::SetBufferSize(int n) {
+    ++version_;
     BufferSize = n;
     for (auto& plot : plots_)
         plot->SetCapacity(n);
+}
+
+quint64 TThemeGraph::Version() const {
+    quint64 version = version_;
+    for (const auto& plot : plots_)
+        version += plot->Changes();
+    return version;
 }
 
 void TThemeGraph::AddValue(TGraphPlot& plot, double value) {
@@ -187,14 +199,20 @@ void TThemeGraph::Draw(TBitmap32& surface) {
     polygon.Antialiased = Antialias;
     const int left = ClampCoord(X);
     const int top = ClampCoord(Y);
-    WorkSurface.Canvas().CopyRect(QRect(0, 0, w, h), surface.Canvas(), QRect(left, top, w, h));
+    // An opaque background covers every pixel of the work surface: what lies beneath does
+    // not show, and the background is a plain fill.
+    const bool opaque = !BackgroundTransparent && alpha == 255;
+    if (!opaque)
+        WorkSurface.Canvas().CopyRect(QRect(0, 0, w, h), surface.Canvas(), QRect(left, top, w, h));
 
     int scaleWidth = 0;
     if (ShowScale) {
         WorkSurface.Font = Font;
         scaleWidth = WorkSurface.TextWidth(ScaleText(ScaleSize)) + 7;
     }
-    if (!BackgroundTransparent) {
+    if (opaque) {
+        WorkSurface.Clear(ThemeColourToSurface(BackgroundColour));
+    } else if (!BackgroundTransparent) {
         polygon.Add(0, -1);
         polygon.Add(Width, -1);
         polygon.Add(Width, Height);
@@ -203,7 +221,9 @@ void TThemeGraph::Draw(TBitmap32& surface) {
     }
     for (const auto& plot : plots_) {
         polygon.Clear();
-        for (const QPoint& point : PlotPoints(*plot, scaleWidth))
+        const std::vector<QPoint> points = PlotPoints(*plot, scaleWidth);
+        polygon.Reserve(qsizetype(points.size()));
+        for (const QPoint& point : points)
             polygon.Add(point.x(), point.y());
         polygon.Fill(WorkSurface, WithAlpha(plot->Colour(), alpha));
     }

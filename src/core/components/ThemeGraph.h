@@ -30,9 +30,12 @@ public:
     // The node's "colour" attribute, read at each call (white when absent).
     TThemeColour Colour() const;
     pugi::xml_node Node() const { return node_; }
+    // Counts the changes of the history.
+    quint64 Changes() const { return changes_; }
 
 private:
     std::deque<std::optional<double>> values_;
+    quint64 changes_ = 0;
     int capacity_ = 0;
     pugi::xml_node node_;
 };
@@ -65,6 +68,9 @@ public:
     void Rescale();
     qsizetype PlotCount() const { return qsizetype(plots_.size()); }
     TGraphPlot& Plot(qsizetype index) { return *plots_.at(size_t(index)); }
+    // Counts the changes of the plots and their values; the picture can change only with it,
+    // the fields above, or the plots' colours.
+    quint64 Version() const;
 
     void Draw(TBitmap32& surface) override;
     qint64 Weight() const override;
@@ -77,4 +83,5 @@ public:
 
 private:
     std::vector<std::unique_ptr<TGraphPlot>> plots_;
+    quint64 version_ = 0;
 };

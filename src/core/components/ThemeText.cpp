@@ -3,8 +3,33 @@
 #include "document/PropertyTable.h"
 #include "document/ThemeErrors.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+namespace {
+// Lines that are drawn as a whole text rather than from glyph runs: the text layout treats
+// control characters (tabs, carriage returns) and separators its own way, and underlines are
+// placed a little differently by a glyph run.
+bool DrawnWhole(QStringView text, const TFontDesc& font) {
+    if (font.Underline)
+        return true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0xFFFC)
+            return true;
+    }
+    return false;
+}
+
+QRect Unite(const QRect& a, const QRect& b) {
+    return a.isEmpty() ? b : b.isEmpty() ? a : a | b;
+}
+} // namespace
 
 void TThemeText::Read(pugi::xml_node element, const IDataExpander&) {
     Text = ReadText(element, Props::TextValue);
@@ -28,7 +53,18 @@ qint64 TThemeText::Weight() const {
 }
 
 void TThemeText::UpdateData(pugi::xml_node element, const IDataExpander& expander) {
-    Text = expander.Expand(ReadText(element, Props::TextValue));
+    // The value is read from the node every second; while its one piece of text is what it
+    // was, the text read last time is used again instead of being converted anew.
+    const pugi::xml_node value = element.child(Props::TextValue.Path.First);
+    const pugi::xml_node piece = value.first_child();
+    const bool plain = !Props::TextValue.Path.Second && piece &&
+                       piece.type() == pugi::node_pcdata && !piece.next_sibling() &&
+                       *piece.value() != 0;
+    if (!plain || valueUtf8_ != piece.value()) {
+        value_ = ReadText(element, Props::TextValue);
+        valueUtf8_ = plain ? QByteArray(piece.value()) : QByteArray();
+    }
+    Text = expander.Expand(value_);
 }
 
 qint64 TThemeText::LineAdvance(int size, double lineSpace) {
@@ -38,35 +74,166 @@ qint64 TThemeText::LineAdvance(int size, double lineSpace) {
     return static_cast<qint64>(std::clamp(gap, -1.0e12L, 1.0e12L)) + size;
 }
 
-void TThemeText::Draw(TBitmap32& surface) {
-    TCanvas& canvas = surface.Canvas();
+void TThemeText::PrepareFont() {
+    if (font_.ready && font_.desc.Name == Font.Name && font_.desc.Size == Font.Size &&
+        font_.desc.Bold == Font.Bold && font_.desc.Italic == Font.Italic &&
+        font_.desc.Underline == Font.Underline)
+        return;
+    font_.desc = Font;
+    font_.font = Font.ToQFont();
+    const QFontMetrics metrics(font_.font);
+    font_.ascent = metrics.ascent();
+    font_.height = metrics.height();
+    // Room around each glyph's box for smoothing and synthetic slant.
+    font_.margin = 2 + font_.font.pixelSize() / 16;
+    font_.ready = true;
+    lines_.clear();
+    glyphBoxes_.clear();
+}
+
+QRectF TThemeText::GlyphBox(const QRawFont& font, quint32 glyph) {
+    // Asking the font for a box costs a glyph load, and one that the drawing must then load
+    // again: each glyph is asked once.
+    auto known = std::find_if(glyphBoxes_.begin(), glyphBoxes_.end(),
+                              [&](const auto& entry) { return entry.first == font; });
+    if (known == glyphBoxes_.end())
+        known = glyphBoxes_.insert(glyphBoxes_.end(), {font, {}});
+    auto box = known->second.find(glyph);
+    if (box == known->second.end())
+        box = known->second.insert(glyph, font.boundingRect(glyph));
+    return *box;
+}
+
+const TThemeText::TLine& TThemeText::LineAt(size_t index, QStringView text) {
+    if (lines_.size() <= index)
+        lines_.resize(index + 1);
+    // The recent texts of this line, the latest first: figures that come back (a steady rate)
+    // are not laid out again.
+    std::vector<TLine>& recent = lines_[index];
+    const auto found = std::find_if(recent.begin(), recent.end(),
+                                    [&](const TLine& line) { return line.text == text; });
+    if (found != recent.end()) {
+        std::rotate(recent.begin(), found, found + 1);
+        return recent.front();
+    }
+    if (recent.size() >= kRecentLines)
+        recent.pop_back();
+    recent.insert(recent.begin(), TLine());
+    TLine& line = recent.front();
+    ++shapings_;
+    line.text = text.toString();
+    const QFontMetrics metrics(font_.font);
+    QRect ink;
+    if (line.text.isEmpty()) {
+        line.width = 0;
+    } else if (DrawnWhole(line.text, Font)) {
+        line.width = metrics.horizontalAdvance(line.text);
+        // The whole text's ink and cell, and a full em around them for what the metrics may
+        // not tell (underlines, tabs).
+        const int em = font_.font.pixelSize();
+        ink = Unite(metrics.boundingRect(line.text).translated(0, font_.ascent),
+                    QRect(0, 0, std::max(line.width, 1), font_.height))
+                  .adjusted(-em, -em, em, em);
+    } else {
+        QTextLayout layout(line.text, font_.font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        // Kept for the glyph runs below, which would otherwise shape the line again.
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine textLine = layout.createLine();
+        textLine.setLineWidth(1.0e6);
+        layout.endLayout();
+        line.width = qRound(textLine.horizontalAdvance());
+        const qreal baseline = textLine.ascent();
+        for (QGlyphRun run : textLine.glyphRuns()) {
+            QList<QPointF> positions = run.positions();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QRawFont raw = run.rawFont();
+            for (qsizetype g = 0; g < positions.size(); ++g) {
+                positions[g].ry() -= baseline;
+                if (g < glyphs.size()) {
+                    const QRectF glyph = GlyphBox(raw, glyphs[g]).translated(positions[g]);
+                    const int m = font_.margin;
+                    if (!glyph.isEmpty())
+                        ink = Unite(ink, glyph.toAlignedRect()
+                                             .translated(0, font_.ascent)
+                                             .adjusted(-m, -m, m, m));
+                }
+            }
+            run.setPositions(positions);
+            line.runs.push_back(std::move(run));
+        }
+    }
+    // Only ink is drawn: the glyphs' boxes, or for a whole text its measured box.
+    line.box = line.text.isEmpty() ? QRect() : ink;
+    return line;
+}
+
+template <class F> void TThemeText::ForEachLine(int surfaceHeight, F&& f) {
+    PrepareFont();
     const qint64 advance = LineAdvance(Font.Size, LineSpace);
     const qint64 left = X;
     const qint64 right = qint64(X) + Width;
+    // How far a line's ink may reach beyond its cell: far more than any font's accents do.
+    const qint64 reach = qint64(font_.height) * 4 + font_.margin;
     qint64 y = Y;
     qsizetype start = 0;
+    size_t index = 0;
     while (start < Text.size()) {
         const qsizetype feed = Text.indexOf(QLatin1Char('\n'), start);
-        const QString line = Text.mid(start, feed < 0 ? -1 : feed - start);
-        canvas.Brush.Style = TBrushStyle::Clear;
-        canvas.Font = Font;
-        switch (Justify) {
-        case 0:
-            canvas.TextOut(left, y, line);
-            break;
-        case 1:
-            canvas.TextOut(left + (right - left) / 2 - canvas.TextWidth(line) / 2, y, line);
-            break;
-        case 2:
-            canvas.TextOut(right - canvas.TextWidth(line), y, line);
-            break;
-        default:
-            break;
+        const QStringView text = QStringView(Text).mid(start, feed < 0 ? -1 : feed - start);
+        if (y + reach >= 0 && y - reach < surfaceHeight && Justify >= 0 && Justify <= 2) {
+            const TLine& line = LineAt(index, text);
+            qint64 x = left;
+            if (Justify == 1)
+                x = left + (right - left) / 2 - line.width / 2;
+            else if (Justify == 2)
+                x = right - line.width;
+            f(line, x, y);
         }
+        ++index;
         y += advance;
         // Lines below the surface cannot come back into view.
-        if (feed < 0 || (advance >= 0 && y > surface.Height()))
+        if (feed < 0 || (advance >= 0 && y > surfaceHeight))
             break;
         start = feed + 1;
     }
+}
+
+QRect TThemeText::Bounds(int surfaceHeight) {
+    QRect bounds;
+    ForEachLine(surfaceHeight, [&](const TLine& line, qint64 x, qint64 y) {
+        if (line.box.isEmpty())
+            return;
+        bounds =
+            Unite(bounds, QRect(ClampCoord(x + line.box.left()), ClampCoord(y + line.box.top()),
+                                line.box.width(), line.box.height()));
+    });
+    return bounds;
+}
+
+void TThemeText::Draw(TBitmap32& surface) {
+    if (surface.Image().isNull())
+        return;
+    std::optional<QPainter> painter;
+    ForEachLine(surface.Height(), [&](const TLine& line, qint64 x, qint64 y) {
+        if (line.text.isEmpty())
+            return;
+        if (!painter) {
+            painter.emplace(&surface.Image());
+            surface.ApplyClip(*painter);
+            painter->setFont(font_.font);
+            painter->setPen(QColor::fromRgb(ThemeColourToSurface(Font.Colour) | 0xFF000000u));
+        }
+        const QPoint origin(ClampCoord(x), ClampCoord(y + font_.ascent));
+        if (line.runs.empty()) {
+            painter->drawText(origin, line.text);
+            return;
+        }
+        for (const QGlyphRun& run : line.runs)
+            painter->drawGlyphRun(origin, run);
+    });
 }

@@ -3,10 +3,22 @@
 #include "document/ThemeComponent.h"
 #include "raster/Bitmap32.h"
 
+#include <QByteArray>
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
+#include <QRect>
 #include <QString>
 #include <pugixml.hpp>
+#include <utility>
+#include <vector>
 
 // Lines of text with data items, each justified within the element's width.
+//
+// The text is drawn once a second though most lines read as they did a second ago, so each
+// line keeps its shaped glyphs, width and ink box, and a line is laid out again only when its
+// text or the font changed. Lines that cannot reach the surface are not laid out at all.
 class TThemeText : public TThemeComponent {
 public:
     int Justify = 0; // 0 left, 1 centred, 2 right; anything else is not drawn
@@ -23,7 +35,46 @@ public:
     // Far beyond any line a display shows, and drawn in a moment.
     static constexpr qsizetype kMaxTextLength = 65536;
 
+    // The box the text covers when drawn now onto a surface of this height, ink included;
+    // empty when no line can reach the surface.
+    QRect Bounds(int surfaceHeight);
+    // Lines laid out (shaped) so far; an unchanged line drawn again does not count.
+    int Shapings() const { return shapings_; }
+
     // Distance from one line's top to the next: floor((size div 2 + 1) * lineSpace) + size,
     // the product taken in extended precision from the exact 64-bit line space.
     static qint64 LineAdvance(int size, double lineSpace);
+
+private:
+    static constexpr size_t kRecentLines = 8;
+    struct TLine {
+        QString text;
+        // Glyphs with positions from the pen position on the baseline; empty when the line is
+        // drawn as a whole text (underlined fonts, control characters).
+        std::vector<QGlyphRun> runs;
+        int width = 0; // as the font's metrics measure the text
+        QRect box;     // ink and advance, from the line's top-left
+    };
+    struct TFont {
+        TFontDesc desc;
+        QFont font;
+        int ascent = 0;
+        int height = 0;
+        int margin = 0;
+        bool ready = false;
+    };
+
+    void PrepareFont();
+    const TLine& LineAt(size_t index, QStringView text);
+    // Calls f(line, left, top) for each line that may reach a surface of this height.
+    template <class F> void ForEachLine(int surfaceHeight, F&& f);
+
+    QRectF GlyphBox(const QRawFont& font, quint32 glyph);
+
+    TFont font_;
+    std::vector<std::vector<TLine>> lines_; // per line of the text, its recent layouts
+    std::vector<std::pair<QRawFont, QHash<quint32, QRectF>>> glyphBoxes_;
+    QString value_;        // the "value" read last
+    QByteArray valueUtf8_; // its text in the node, when it is one plain piece
+    int shapings_ = 0;
 };

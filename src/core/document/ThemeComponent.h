@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/ThemeProperty.h"
+
 #include <QString>
 #include <pugixml.hpp>
 
@@ -10,6 +12,9 @@ class IDataExpander {
 public:
     virtual ~IDataExpander() = default;
     virtual QString Expand(const QString& text) const = 0;
+    // The expansion read as a number in the locale's notation, 0 when it is none. Graphs ask
+    // for this once a second; an expander may answer without writing the number out first.
+    virtual double ExpandNumber(const QString& text) const { return TextToNumber(Expand(text)); }
 };
 
 // Bounds of a theme as a whole, so that a small file cannot take gigabytes or a core.

@@ -152,11 +152,17 @@ QFont TFontDesc::ToQFont() const {
     return font;
 }
 
+void TCanvas::Clip(QPainter& painter) const {
+    if (clip_ && *clip_)
+        painter.setClipRegion(**clip_);
+}
+
 void TCanvas::TextOut(TCoord x, TCoord y, const QString& text) {
     if (!Ready() || text.isEmpty())
         return;
     const QFont font = Font.ToQFont();
     QPainter painter(image_);
+    Clip(painter);
     painter.setFont(font);
     painter.setPen(Opaque(ThemeColourToSurface(Font.Colour)));
     painter.drawText(QPoint(ClampCoord(x), ClampCoord(y + QFontMetrics(font).ascent())), text);
@@ -176,6 +182,7 @@ void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
     if (!Ready() || !Box(x1, y1, x2, y2, box))
         return;
     QPainter painter(image_);
+    Clip(painter);
     if (Brush.Style == TBrushStyle::Solid)
         painter.fillRect(box, Opaque(Brush.Colour));
     if (Pen.Style == TPenStyle::Clear)
@@ -203,6 +210,7 @@ void TCanvas::Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
     if (!Ready() || !Box(x1, y1, x2, y2, box))
         return;
     QPainter painter(image_);
+    Clip(painter);
     int w = 0;
     if (Pen.Style == TPenStyle::Clear) {
         painter.setPen(Qt::NoPen);
@@ -222,6 +230,7 @@ void TCanvas::Draw(TCoord x, TCoord y, const TPicture& picture) {
     if (!Ready() || picture.Empty())
         return;
     QPainter painter(image_);
+    Clip(painter);
     const QImage& image = picture.Image();
     painter.drawImage(QRect(ClampCoord(x), ClampCoord(y), image.width(), image.height()), image);
 }
@@ -229,12 +238,32 @@ void TCanvas::Draw(TCoord x, TCoord y, const TPicture& picture) {
 void TCanvas::CopyRect(const QRect& dest, const TCanvas& source, const QRect& sourceRect) {
     if (!Ready() || !source.image_ || dest.isEmpty())
         return;
+    // Surfaces of this program are all 32-bit RGB: a rectangle that lies inside the source is
+    // copied row by row, which is what the painter does with it.
+    const QImage& from = *source.image_;
+    if (dest.size() == sourceRect.size() && from.format() == QImage::Format_RGB32 &&
+        image_->format() == QImage::Format_RGB32 && from.rect().contains(sourceRect)) {
+        const QRect inside = dest & image_->rect();
+        const QRegion region = clip_ && *clip_ ? **clip_ & inside : QRegion(inside);
+        const QPoint shift = sourceRect.topLeft() - dest.topLeft();
+        uchar* to = image_->bits();
+        const uchar* bits = from.constBits();
+        const qsizetype toStride = image_->bytesPerLine();
+        const qsizetype fromStride = from.bytesPerLine();
+        for (const QRect& rect : region)
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                std::memcpy(to + y * toStride + rect.left() * 4,
+                            bits + (y + shift.y()) * fromStride + (rect.left() + shift.x()) * 4,
+                            size_t(rect.width()) * 4);
+        return;
+    }
     // copy() gives 0 for the parts of the rectangle outside the source image.
     const QImage pixels =
         source.image_->isNull()
             ? QImage()
             : source.image_->copy(sourceRect).convertToFormat(QImage::Format_RGB32);
     QPainter painter(image_);
+    Clip(painter);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (pixels.isNull())
         painter.fillRect(dest, Qt::black);
@@ -272,9 +301,22 @@ void TBitmap32::SetSize(int width, int height) {
 void TBitmap32::Clear(TSurfaceColour colour) {
     if (image_.isNull())
         return;
-    const int w = image_.width();
-    for (int y = 0; y < image_.height(); ++y)
-        std::fill_n(reinterpret_cast<quint32*>(image_.scanLine(y)), w, colour);
+    const QRect all(0, 0, image_.width(), image_.height());
+    const QRegion region = clip_ ? *clip_ & all : QRegion(all);
+    // One row is filled, the others are copies of it.
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (const QRect& rect : region) {
+        uchar* first = bits + rect.top() * stride + rect.left() * 4;
+        std::fill_n(reinterpret_cast<quint32*>(first), rect.width(), colour);
+        for (int y = rect.top() + 1; y <= rect.bottom(); ++y)
+            std::memcpy(bits + y * stride + rect.left() * 4, first, size_t(rect.width()) * 4);
+    }
+}
+
+void TBitmap32::ApplyClip(QPainter& painter) const {
+    if (clip_)
+        painter.setClipRegion(*clip_);
 }
 
 int TBitmap32::TextWidth(const QString& text) const {
@@ -286,6 +328,7 @@ void TBitmap32::RenderText(TCoord x, TCoord y, const QString& text, TSurfaceColo
         return;
     const QFont font = Font.ToQFont();
     QPainter painter(&image_);
+    ApplyClip(painter);
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(colour));
     painter.drawText(QPoint(ClampCoord(x), ClampCoord(y + QFontMetrics(font).ascent())), text);

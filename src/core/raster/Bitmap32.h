@@ -2,8 +2,12 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
+
+class QPainter;
 
 class TPicture;
 
@@ -60,7 +64,8 @@ using TCoord = qint64;
 // brushes; text is smoothed by the platform's renderer.
 class TCanvas {
 public:
-    explicit TCanvas(QImage* image) : image_(image) {}
+    explicit TCanvas(QImage* image, const std::optional<QRegion>* clip = nullptr)
+        : image_(image), clip_(clip) {}
 
     TPen Pen;
     TBrush Brush;
@@ -81,7 +86,9 @@ public:
 
 private:
     bool Ready() const { return image_ && !image_->isNull(); }
+    void Clip(QPainter& painter) const;
     QImage* image_;
+    const std::optional<QRegion>* clip_;
 };
 
 // The 32-bit raster surface every theme is drawn into.
@@ -105,6 +112,15 @@ public:
 
     // Writes the colour into every pixel, without blending.
     void Clear(TSurfaceColour colour);
+
+    // While a clip is set, every drawing onto the surface (canvas, text, polygons, Clear)
+    // changes only pixels inside it; inside, the pixels come out as without the clip. Used to
+    // redraw the parts of a kept picture that changed.
+    void SetClip(const QRegion& region) { clip_ = region; }
+    void ClearClip() { clip_.reset(); }
+    const std::optional<QRegion>& Clip() const { return clip_; }
+    // Applies the clip, if any, to a painter on this surface's image.
+    void ApplyClip(QPainter& painter) const;
     TCanvas& Canvas() { return canvas_; }
 
     TFontDesc Font;
@@ -120,7 +136,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     QImage image_;
-    TCanvas canvas_{&image_};
+    std::optional<QRegion> clip_;
+    TCanvas canvas_{&image_, &clip_};
 };
 
 // Keeps a coordinate far outside any surface from overflowing the painter.

@@ -11,6 +11,7 @@ void TPolygon32::Fill(TBitmap32& surface, TSurfaceColour colour) const {
     if (points_.size() < 3 || surface.Image().isNull() || (colour >> 24) == 0)
         return;
     QPainter painter(&surface.Image());
+    surface.ApplyClip(painter);
     painter.setRenderHint(QPainter::Antialiasing, Antialiased);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(colour));
@@ -46,6 +47,7 @@ void TPolygon32::Outline(TBitmap32& surface, TSurfaceColour colour) const {
             painter.drawPolygon(polygon);
     }
     QPainter painter(&surface.Image());
+    surface.ApplyClip(painter);
     painter.setOpacity(alpha / 255.0);
     painter.drawImage(area.topLeft(), layer);
 }

@@ -12,6 +12,7 @@ public:
     bool Antialiased = false;
 
     void Clear() { points_.clear(); }
+    void Reserve(qsizetype count) { points_.reserve(count); }
     // Whole-pixel vertices; points outside the surface are clipped when filling.
     void Add(TCoord x, TCoord y);
     qsizetype Count() const { return points_.size(); }

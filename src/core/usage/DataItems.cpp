@@ -3,6 +3,9 @@
 #include <QHash>
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 constexpr double kKB = 1024.0;
@@ -122,6 +125,78 @@ const QHash<QString, const TDataItem*>& Index() {
     }();
     return index;
 }
+
+// The same names as Index(), upper-case ASCII, for sources that are plain ASCII: they are
+// looked up without building a string.
+struct TAsciiIndex {
+    std::vector<std::pair<std::string, const TDataItem*>> names; // sorted
+    size_t longest = 0;
+};
+
+const TAsciiIndex& AsciiIndex() {
+    static const TAsciiIndex index = [] {
+        TAsciiIndex result;
+        for (const TDataItem& item : kCatalogue) {
+            const std::string_view text(item.Text);
+            std::string name(text.substr(1, text.size() - 2));
+            for (char& c : name)
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+            result.longest = std::max(result.longest, name.size());
+            result.names.emplace_back(std::move(name), &item);
+        }
+        std::sort(result.names.begin(), result.names.end());
+        return result;
+    }();
+    return index;
+}
+
+// Appends the expansion of the text to `result`, recording in `parts` (when given) the
+// way it went.
+void ExpandInto(const QString& text, const TDataItemLookup& lookup, QString& result,
+                std::vector<TPreparedText::TPart>* parts) {
+    const QStringView all(text);
+    const qsizetype n = all.size();
+    qsizetype pos = 0;
+    QString value;
+    while (pos < n) {
+        const qsizetype open = all.indexOf(QLatin1Char('%'), pos);
+        const qsizetype end = open < 0 ? n : open;
+        if (end > pos) {
+            result += all.mid(pos, end - pos);
+            if (parts)
+                parts->push_back({pos, end - pos, nullptr, TPreparedText::TPart::Literal});
+        }
+        if (open < 0)
+            break;
+        // Only the first 255 characters of a source count, so the search stops there.
+        const qsizetype limit = std::min(n, open + 1 + kMaxSource);
+        qsizetype close = open + 1;
+        while (close < limit && all[close] != QLatin1Char('%'))
+            ++close;
+        const QStringView source = all.mid(open + 1, close - open - 1);
+        if (source.isEmpty()) {
+            // "%%", or a "%" ending the text: both disappear.
+            pos = std::min(n, open + 2);
+            continue;
+        }
+        value.clear();
+        const TDataItem* item = FindDataItem(source);
+        const bool known = lookup(item, source, value);
+        if (known && value != source) {
+            result += value;
+            pos = std::min(n, open + 1 + source.size() + 1);
+            if (parts)
+                parts->push_back({open + 1, source.size(), item, TPreparedText::TPart::Replaced});
+        } else {
+            // Unknown: the "%" stays and the name passes through as plain text.
+            result += QLatin1Char('%');
+            pos = open + 1;
+            if (parts)
+                parts->push_back({open + 1, source.size(), item, TPreparedText::TPart::Kept});
+        }
+    }
+}
 } // namespace
 
 std::span<const TDataItem> DataItemCatalogue() {
@@ -129,38 +204,89 @@ std::span<const TDataItem> DataItemCatalogue() {
 }
 
 const TDataItem* FindDataItem(QStringView source) {
+    const TAsciiIndex& index = AsciiIndex();
+    if (size_t(source.size()) <= index.longest) {
+        char name[64];
+        bool ascii = true;
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            const char16_t c = source[i].unicode();
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+            name[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : char(c);
+        }
+        if (ascii) {
+            const std::string_view wanted(name, size_t(source.size()));
+            const auto it = std::lower_bound(
+                index.names.begin(), index.names.end(), wanted,
+                [](const auto& entry, std::string_view key) { return entry.first < key; });
+            return it != index.names.end() && it->first == wanted ? it->second : nullptr;
+        }
+    } else {
+        bool ascii = true;
+        for (const QChar c : source)
+            ascii = ascii && c.unicode() < 0x80;
+        // Upper-casing never shortens a text, so a longer one names nothing.
+        if (ascii)
+            return nullptr;
+    }
+    // Upper-casing beyond ASCII ("ſ" becomes "S") goes the long way.
     return Index().value(Key(source), nullptr);
 }
 
 QString ExpandDataItems(const QString& text, const TDataItemLookup& lookup) {
     QString result;
     result.reserve(text.size());
-    const QStringView all(text);
-    const qsizetype n = all.size();
-    qsizetype pos = 0;
-    while (pos < n) {
-        const qsizetype open = all.indexOf(QLatin1Char('%'), pos);
-        if (open < 0) {
-            result += all.mid(pos);
-            break;
-        }
-        result += all.mid(pos, open - pos);
-        // Only the first 255 characters of a source count, so the search stops there.
-        const qsizetype limit = std::min(n, open + 1 + kMaxSource);
-        qsizetype close = open + 1;
-        while (close < limit && all[close] != QLatin1Char('%'))
-            ++close;
-        const QStringView source = all.mid(open + 1, close - open - 1);
-        QString value;
-        const bool known = !source.isEmpty() && lookup(FindDataItem(source), source, value);
-        if (source.isEmpty() || (known && value != source)) {
-            result += value;
-            pos = std::min(n, open + 1 + source.size() + 1);
-        } else {
-            // Unknown: the "%" stays and the name passes through as plain text.
-            result += QLatin1Char('%');
-            pos = open + 1;
-        }
-    }
+    ExpandInto(text, lookup, result, nullptr);
     return result;
+}
+
+TPreparedText::TPreparedText(const QString& text) : text_(text) {}
+
+QString TPreparedText::Expand(const TDataItemLookup& lookup) {
+    if (traced_) {
+        QString result;
+        result.reserve(text_.size() + 16);
+        QString value;
+        const QStringView all(text_);
+        bool same = true;
+        for (const TPart& part : parts_) {
+            const QStringView piece = all.mid(part.Start, part.Length);
+            if (part.Kind == TPart::Literal) {
+                result += piece;
+                continue;
+            }
+            value.clear();
+            const bool replaced = lookup(part.Item, piece, value) && value != piece;
+            if (replaced != (part.Kind == TPart::Replaced)) {
+                same = false; // the text takes another way through now
+                break;
+            }
+            if (replaced)
+                result += value;
+            else
+                result += QLatin1Char('%');
+        }
+        if (same)
+            return result;
+    }
+    parts_.clear();
+    QString result;
+    result.reserve(text_.size() + 16);
+    ExpandInto(text_, lookup, result, &parts_);
+    traced_ = true;
+    return result;
+}
+
+const TDataItem* TPreparedText::SoleItem() const {
+    if (!traced_ || parts_.size() != 1 || parts_.front().Kind != TPart::Replaced)
+        return nullptr;
+    return parts_.front().Item;
+}
+
+QStringView TPreparedText::SoleSource() const {
+    if (!SoleItem())
+        return {};
+    return QStringView(text_).mid(parts_.front().Start, parts_.front().Length);
 }

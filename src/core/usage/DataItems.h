@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <functional>
 #include <span>
+#include <vector>
 
 // Where a data item's value comes from.
 enum class TDataItemSource {
@@ -50,3 +51,36 @@ using TDataItemLookup =
 // a source runs to the next "%" (at most 255 characters of it count) or to the end of the text,
 // so "%%" disappears and a "%" ending the text is dropped.
 QString ExpandDataItems(const QString& text, const TDataItemLookup& lookup);
+
+// A text that is expanded again and again (a theme's texts, once a second). It remembers the
+// way its last expansion took through the text, fixed pieces and data items, and the next
+// expansion only evaluates the items and joins the pieces. The way depends on the values (an
+// unknown item, or one whose value equals its name, keeps its "%" and lets the name be read as
+// text), so each item's outcome is checked against the remembered one, and the text is walked
+// anew when one differs: the result is always that of ExpandDataItems.
+class TPreparedText {
+public:
+    struct TPart {
+        enum TKind { Literal, Replaced, Kept };
+        qsizetype Start = 0; // in the text; for an item, its name between the "%" signs
+        qsizetype Length = 0;
+        const TDataItem* Item = nullptr;
+        TKind Kind = Literal;
+    };
+
+    TPreparedText() = default;
+    explicit TPreparedText(const QString& text);
+
+    const QString& Text() const { return text_; }
+    QString Expand(const TDataItemLookup& lookup);
+    // The item when the last expansion was nothing but one replaced data item, else nullptr;
+    // its name as written in the text.
+    const TDataItem* SoleItem() const;
+    QStringView SoleSource() const;
+    const std::vector<TPart>& Parts() const { return parts_; }
+
+private:
+    QString text_;
+    std::vector<TPart> parts_;
+    bool traced_ = false;
+};

@@ -168,15 +168,66 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
     }
 }
 
+const TDataMine::TFormats& TDataMine::Formats() const {
+    // Built again only when the user's locale changes.
+    const QLocale locale;
+    if (!formats_ || formats_->Locale != locale) {
+        formats_ = std::make_unique<TFormats>();
+        formats_->Locale = locale;
+        formats_->Numbers = locale;
+        formats_->Numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+        formats_->LongTime = LongTimeFormat(locale);
+    }
+    return *formats_;
+}
+
 QString TDataMine::FormatNumber(double value) const {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QLocale& locale = Formats().Numbers;
     if (std::fabs(value) >= 1e14)
         return locale.toString(value, 'E', Accuracy);
     return locale.toString(value, 'f', Accuracy);
 }
 
+void TDataMine::BeginStep() {
+    ++step_;
+    stepOpen_ = true;
+}
+
+void TDataMine::EndStep() {
+    stepOpen_ = false;
+}
+
+TDateTime TDataMine::StepNow() const {
+    if (!stepOpen_)
+        return Now();
+    // The date, the time and the day of one step are read from one clock reading.
+    if (nowStep_ != step_) {
+        now_ = Now();
+        nowStep_ = step_;
+    }
+    return now_;
+}
+
 bool TDataMine::Lookup(const TDataItem* item, QStringView source, QString& value) const {
+    if (!stepOpen_ || !item)
+        return Evaluate(item, source, value);
+    const auto catalogue = DataItemCatalogue();
+    const auto index = size_t(item - catalogue.data());
+    if (index >= catalogue.size())
+        return Evaluate(item, source, value);
+    if (cache_.size() != catalogue.size())
+        cache_.resize(catalogue.size());
+    TCachedItem& cached = cache_[index];
+    if (cached.step != step_) {
+        cached.value.clear();
+        cached.known = Evaluate(item, source, cached.value);
+        cached.step = step_;
+    }
+    value = cached.value;
+    return cached.known;
+}
+
+bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& value) const {
     const bool archive = item ? item->Source == TDataItemSource::Archive
                               : source.startsWith(QLatin1String("ARCHIVE:"), Qt::CaseInsensitive);
     if (archive && !ActiveAdapter) {
@@ -190,14 +241,23 @@ bool TDataMine::Lookup(const TDataItem* item, QStringView source, QString& value
     case TDataItemSource::AppPath:
         value = ShortText(DataFolder());
         return true;
-    case TDataItemSource::Date:
-        value = ShortText(QLocale().toString(DecodeDateTime(Now()).date(), QLocale::ShortFormat));
+    case TDataItemSource::Date: {
+        // Written out once a day.
+        const TFormats& formats = Formats();
+        const QDate today = DecodeDate(StepNow());
+        if (today != formats.Day) {
+            formats.Day = today;
+            formats.DayText = ShortText(formats.Locale.toString(today, QLocale::ShortFormat));
+        }
+        value = formats.DayText;
         return true;
+    }
     case TDataItemSource::Time:
-        value = ShortText(LongTimeText(DecodeDateTime(Now()).time(), QLocale()));
+        value = ShortText(
+            Formats().Locale.toString(DecodeDateTime(StepNow()).time(), Formats().LongTime));
         return true;
     case TDataItemSource::Day:
-        value = EnglishDayName(DecodeDate(Now()).dayOfWeek());
+        value = EnglishDayName(DecodeDate(StepNow()).dayOfWeek());
         return true;
     case TDataItemSource::ThemePath:
         return false; // only a theme knows its folder

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "sampling/Adapters.h"
+#include "seams/DateTime.h"
 #include "usage/Archive.h"
 #include "usage/DataItems.h"
 
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The one owner of traffic data: the sampler, the usage logs and the watched adapter. It moves
 // logs of older versions into place when it is created and expands data items in theme texts.
@@ -39,16 +42,46 @@ public:
     std::unique_ptr<TAdapters> Adapters;
     TAdapter* ActiveAdapter = nullptr; // not owned
     // The value of one data item, or false when the item is unknown here (%Theme:Path% is
-    // known only to a theme).
+    // known only to a theme). Within a step, each item of the catalogue is evaluated once.
     bool Lookup(const TDataItem* item, QStringView source, QString& value) const;
+
+    // A step is one refresh of the display: between BeginStep and EndStep every data item keeps
+    // the value it had when first asked for, so a figure that three texts show is computed
+    // once, and all of them show the same second. Steps do not nest.
+    void BeginStep();
+    void EndStep();
+    // The number of the open step (counting from 1), 0 while none is open.
+    quint64 Step() const { return stepOpen_ ? step_ : 0; }
 
 private:
     void MigrateProgramFolderLogs();
     void MigrateIndexNamedLogs();
     void ChooseActiveAdapter();
     QString FormatNumber(double value) const;
+    bool Evaluate(const TDataItem* item, QStringView source, QString& value) const;
+    TDateTime StepNow() const;
 
     QSet<QString> unreadable_; // logs the user was told about
+
+    struct TCachedItem {
+        quint64 step = 0; // the step the value belongs to
+        bool known = false;
+        QString value;
+    };
+    mutable std::vector<TCachedItem> cache_; // by position in the catalogue
+    struct TFormats {
+        QLocale Locale;    // the user's locale they were made for
+        QLocale Numbers;   // without group separators
+        QString LongTime;  // the long time format, without the zone
+        mutable QDate Day; // the date last written out, and its text
+        mutable QString DayText;
+    };
+    const TFormats& Formats() const;
+    mutable std::unique_ptr<TFormats> formats_;
+    mutable quint64 nowStep_ = 0;
+    mutable TDateTime now_ = 0;
+    quint64 step_ = 0;
+    bool stepOpen_ = false;
 };
 
 // The data mine of the program, owned by the program's composition root; null until start-up

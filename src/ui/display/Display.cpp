@@ -264,6 +264,19 @@ void TDisplay::CopyFrom(const TBitmap32& surface, const QRect& rect) {
     update();
 }
 
+void TDisplay::CopyRegion(const TBitmap32& surface, const QRegion& region) {
+    const QRect all(0, 0, surface.Width(), surface.Height());
+    if (picture_.size() != all.size() || picture_.format() != surface.Image().format()) {
+        CopyFrom(surface, all);
+        return;
+    }
+    if (region.isEmpty())
+        return;
+    CopyPixels(surface.Image(), picture_, region);
+    UpdateMask();
+    update(region);
+}
+
 void TDisplay::RedrawTheme() {
     if (Theme)
         Theme->Composition().Paint();
@@ -291,7 +304,9 @@ void TDisplay::UpdateMask() {
 void TDisplay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), QColor::fromRgb(glass_ ? 0 : colour_));
+    // A picture as large as the window covers it: nothing to fill first.
+    if (glass_ || picture_.isNull() || !QRect(QPoint(0, 0), picture_.size()).contains(rect()))
+        painter.fillRect(rect(), QColor::fromRgb(glass_ ? 0 : colour_));
     if (glass_ && !picture_.isNull()) {
         // Black shows as glass: the desktop's highlight colour, translucent.
         QImage shown = picture_.convertToFormat(QImage::Format_ARGB32);

@@ -54,6 +54,8 @@ public:
 
     // The composed theme picture, copied in by every paint of the theme.
     void CopyFrom(const TBitmap32& surface, const QRect& rect) override;
+    // Takes only the changed part, and repaints and sends to the display server only that.
+    void CopyRegion(const TBitmap32& surface, const QRegion& region) override;
     const QImage& Picture() const { return picture_; }
 
     TDisplayCommands& Commands() { return commands_; }

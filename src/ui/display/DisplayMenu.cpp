@@ -11,9 +11,11 @@
 TDisplayMenu::TDisplayMenu(QWidget& window, TDisplayCommands& commands)
     : window_(window), commands_(commands), popup_(std::make_unique<QMenu>()) {
     popup_->setObjectName(QStringLiteral("PopupMenu"));
-    themesIcon_ = QIcon::fromTheme(QStringLiteral("folder"));
 
-    QMenu* themes = popup_->addMenu(themesIcon_, QStringLiteral("&Themes"));
+    // The icon is looked up when the menu is first opened: searching the icon themes takes
+    // tens of millions of instructions, too much for every start.
+    QMenu* themes = popup_->addMenu(QStringLiteral("&Themes"));
+    themesMenu_ = themes;
     themes->setObjectName(QStringLiteral("mThemes"));
     AddAction(themes, QStringLiteral("mDesignActive"), QStringLiteral("Design Active.."),
               &TDisplayCommands::DesignActive, QKeySequence(Qt::Key_F2));
@@ -75,6 +77,11 @@ QAction* TDisplayMenu::AddAction(QMenu* menu, const QString& objectName, const Q
 }
 
 void TDisplayMenu::RefreshThemeMenu() {
+    if (!themesIconLooked_) {
+        themesIconLooked_ = true;
+        themesIcon_ = QIcon::fromTheme(QStringLiteral("folder"));
+        themesMenu_->setIcon(themesIcon_);
+    }
     selectMenu_->clear();
     if (!Theme)
         return;

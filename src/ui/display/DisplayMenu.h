@@ -29,5 +29,7 @@ private:
     TDisplayCommands& commands_;
     std::unique_ptr<QMenu> popup_;
     QMenu* selectMenu_ = nullptr;
+    QMenu* themesMenu_ = nullptr;
     QIcon themesIcon_;
+    bool themesIconLooked_ = false;
 };

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Measures the once-a-second cost of the real program under Xvfb with loopback traffic and the
+# default theme, and, where conky is installed, that of a conky window drawing the same figures:
+# instructions per update (callgrind, difference of a short and a long run), peak RSS, syncs and
+# renames per hour, bytes written per hour to the Logs folder with a 20-year log, and the time
+# from exec to start-up done. Prints one table.
+#
+#   bench/measure.sh [--no-build] [--no-conky]
+#
+# Durations (seconds) can be changed through the environment: SHORT_SECONDS (10),
+# LONG_SECONDS (30), RSS_SECONDS (20), STRACE_SECONDS (100), STARTUP_RUNS (3).
+# Needs: Xvfb, valgrind, strace, python3; conky (Debian package conky-std) for the comparison.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+
+build=1
+args=()
+for arg in "$@"; do
+    case "$arg" in
+    --no-build) build=0 ;;
+    *) args+=("$arg") ;;
+    esac
+done
+
+for tool in Xvfb valgrind strace python3; do
+    command -v "$tool" >/dev/null || {
+        echo "measure.sh: $tool is missing" >&2
+        exit 1
+    }
+done
+
+if [ "$build" = 1 ]; then
+    (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j2 >/dev/null)
+fi
+
+exec python3 "$here/measure.py" --program "$root/build/release/src/meterlyn" ${args[@]+"${args[@]}"}

@@ -60,14 +60,15 @@ struct Setup {
                                                           QStringLiteral("eth%1").arg(i),
                                                           static_cast<quint8>(i), 0, 0));
     }
-    // One record per day for `days` days up to today, in the watched adapter's log.
-    void WriteLog(int days) {
+    // One record per day for `days` days up to `gap` days before today, in the watched
+    // adapter's log.
+    void WriteLog(int days, int gap = 0) {
         QDir().mkpath(DataFolder() + QStringLiteral("Logs"));
         QByteArray bytes;
         const double today = std::floor(clock.now);
         for (int i = days - 1; i >= 0; --i) {
             char record[24];
-            const double date = today - i;
+            const double date = today - gap - i;
             quint64 raw;
             std::memcpy(&raw, &date, 8);
             qToLittleEndian(raw, record);
@@ -160,6 +161,19 @@ void BM_ExpandThemeText(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandThemeText)->Arg(1)->Arg(20);
 
+// An idle adapter whose log ends over a year ago: no record of today, the week, the month or
+// the year. After the first second nothing of the old records is looked at again.
+void BM_ExpandThemeTextIdleLog(benchmark::State& state) {
+    Setup setup;
+    setup.Rows(4);
+    setup.WriteLog(static_cast<int>(state.range(0)) * 365, 400);
+    setup.MakeDataMine();
+    DataMine->Expand(kThemeText);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DataMine->Expand(kThemeText));
+}
+BENCHMARK(BM_ExpandThemeTextIdleLog)->Arg(1)->Arg(20);
+
 // The first expansion after a load or a change of period: full searches of the log.
 void BM_ExpandThemeTextColdPositions(benchmark::State& state) {
     Setup setup;
@@ -168,7 +182,7 @@ void BM_ExpandThemeTextColdPositions(benchmark::State& state) {
     setup.MakeDataMine();
     TArchive* log = DataMine->Archives->Find(QStringLiteral("00-1A-2B-3C-4D-01"));
     for (auto _ : state) {
-        log->TodayIndex = log->WeekIndex = log->MonthIndex = log->YearIndex = -1;
+        log->ForgetPositions();
         benchmark::DoNotOptimize(DataMine->Expand(kThemeText));
     }
 }

@@ -116,21 +116,33 @@ bool IsLogDay(TDateTime date) {
     return IsUsableDate(date) && date >= 0 && date == std::floor(date);
 }
 
+// Where the search for a period's first record begins: where the last search for the same
+// period ended when it found none, so an idle day or month costs only the records added since.
+qint32 SearchFrom(const TPeriodPosition* position, qint64 period, qint32 count) {
+    if (position && position->Period == period && position->Index < 0 && position->Searched >= 0 &&
+        position->Searched <= count)
+        return position->Searched;
+    return 0;
+}
+
 // The position of the first record of this day: the remembered one while it still holds that
-// day, otherwise found by a search from the first record; -1 when there is none.
-qint32 FindDay(const std::vector<TUsageRecord>& days, TDateTime day, qint32* remembered) {
+// day, otherwise searched for; -1 when there is none.
+qint32 FindDay(const std::vector<TUsageRecord>& days, TDateTime day, TPeriodPosition* position) {
     const qint32 count = static_cast<qint32>(days.size());
-    if (remembered && *remembered >= 0 && *remembered < count &&
-        days[static_cast<size_t>(*remembered)].Date == day)
-        return *remembered;
+    if (position && position->Index >= 0 && position->Index < count &&
+        days[static_cast<size_t>(position->Index)].Date == day)
+        return position->Index;
+    // A day no calendar holds is looked for in every record and not remembered.
+    const bool usable = IsUsableDate(day);
+    const qint64 period = usable ? static_cast<qint64>(day) : 0;
     qint32 found = -1;
-    for (qint32 i = 0; i < count; ++i)
+    for (qint32 i = usable ? SearchFrom(position, period, count) : 0; i < count; ++i)
         if (days[static_cast<size_t>(i)].Date == day) {
             found = i;
             break;
         }
-    if (remembered)
-        *remembered = found;
+    if (position)
+        *position = usable ? TPeriodPosition{found, period, count} : TPeriodPosition{};
     return found;
 }
 } // namespace
@@ -159,7 +171,7 @@ void TArchive::Load(const QString& path) {
     if (readOnly_) {
         Days = QFileInfo::exists(fileName) ? ReadRecords(fileName) : std::vector<TUsageRecord>();
         Unsaved = 0;
-        TodayIndex = WeekIndex = MonthIndex = YearIndex = -1;
+        ForgetPositions();
         return;
     }
     QDir().mkpath(folder_);
@@ -181,7 +193,7 @@ void TArchive::Load(const QString& path) {
         replay = LogJournal::Replay(ReadJournal(fileName), days);
     Days = std::move(days);
     Unsaved = 0;
-    TodayIndex = WeekIndex = MonthIndex = YearIndex = -1;
+    ForgetPositions();
     fileCount_ = inFile;
     unstorable_ =
         std::count_if(Days.begin(), Days.end(), [](const TUsageRecord& r) { return !Storable(r); });
@@ -356,10 +368,10 @@ void TArchive::SaveFailed(const QString& why) {
 void TArchive::Add(quint64 in, quint64 out) {
     const TDateTime now = Now();
     const TDateTime today = std::floor(now);
-    qint32 index = FindDay(Days, today, &TodayIndex);
+    qint32 index = FindDay(Days, today, &TodayPosition);
     if (index < 0) {
         Days.push_back({today, 0, 0});
-        index = TodayIndex = static_cast<qint32>(Days.size() - 1);
+        index = TodayPosition.Index = static_cast<qint32>(Days.size() - 1);
         newDay_ = true; // a day change reaches the disk at the next save
         if (!Storable(Days.back()))
             ++unstorable_;
@@ -385,8 +397,13 @@ void TArchive::Add(quint64 in, quint64 out) {
         Save();
 }
 
+void TArchive::ForgetPositions() {
+    TodayPosition = WeekPosition = MonthPosition = YearPosition = TPeriodPosition();
+}
+
 void TArchive::Reset() {
     Days.clear();
+    ForgetPositions();
     if (readOnly_)
         return;
     unstorable_ = 0;
@@ -423,7 +440,7 @@ void TArchive::Import(const QString& path) {
                            "imported.")
                 .arg(FileName()));
     }
-    TodayIndex = WeekIndex = MonthIndex = YearIndex = -1;
+    ForgetPositions();
 }
 
 const TUsageRecord* TArchive::RecordAt(qsizetype i) const {
@@ -469,35 +486,35 @@ quint64 TArchive::Total(int period, int kind) {
             return 0;
         return ValueOf(Hours[static_cast<size_t>(h)], kind);
     }
-    qint32* remembered = nullptr;
+    TPeriodPosition* position = nullptr;
     switch (period) {
     case Today:
-        remembered = &TodayIndex;
+        position = &TodayPosition;
         break;
     case ThisWeek:
-        remembered = &WeekIndex;
+        position = &WeekPosition;
         break;
     case ThisMonth:
-        remembered = &MonthIndex;
+        position = &MonthPosition;
         break;
     case ThisYear:
-        remembered = &YearIndex;
+        position = &YearPosition;
         break;
     default:
         break;
     }
-    const TPeriodSum total = PeriodTotal(Days, period, kind, now, MonthOffset, remembered);
+    const TPeriodSum total = PeriodTotal(Days, period, kind, now, MonthOffset, position);
     if (total.Damaged)
         ResetDamaged();
     return total.Sum;
 }
 
 TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int kind, TDateTime now,
-                       int monthOffset, qint32* remembered) {
+                       int monthOffset, TPeriodPosition* position) {
     TPeriodSum total;
     switch (period) {
     case Today: {
-        const qint32 index = FindDay(days, std::floor(now), remembered);
+        const qint32 index = FindDay(days, std::floor(now), position);
         if (index >= 0)
             total.Sum = ValueOf(days[static_cast<size_t>(index)], kind);
         return total;
@@ -546,7 +563,10 @@ TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int ki
 
     int k = 0;
     int y = 0;
-    qint32 start = remembered ? *remembered : -1;
+    // The same period always has the same key; the month's also holds the offset it began with.
+    const qint64 periodKey = (static_cast<qint64>(year) << 32) | (static_cast<qint64>(key) << 8) |
+                             (period == ThisMonth ? monthOffset & 0xFF : 0);
+    qint32 start = position ? position->Index : -1;
     bool keep = false;
     if (start >= 0 && start < count) {
         if (!classify(days[static_cast<size_t>(start)], k, y)) {
@@ -557,10 +577,10 @@ TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int ki
     }
     if (!keep) {
         start = -1;
-        for (qint32 i = 0; i < count; ++i) {
+        for (qint32 i = SearchFrom(position, periodKey, count); i < count; ++i) {
             if (!classify(days[static_cast<size_t>(i)], k, y)) {
-                if (remembered)
-                    *remembered = -1;
+                if (position)
+                    *position = TPeriodPosition();
                 total.Damaged = true;
                 return total;
             }
@@ -569,8 +589,8 @@ TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int ki
                 break;
             }
         }
-        if (remembered)
-            *remembered = start;
+        if (position)
+            *position = TPeriodPosition{start, periodKey, count};
     }
     if (start < 0)
         return total;
@@ -603,5 +623,5 @@ void TArchives::ReloadPeriodSettings() {
     const int offset = SettingsFile ? SettingsFile->Read(Setting::monthoffset) : 0;
     MonthOffset = static_cast<quint8>(std::clamp(offset, 0, 30));
     for (const auto& archive : List)
-        archive->MonthIndex = -1;
+        archive->MonthPosition = TPeriodPosition();
 }

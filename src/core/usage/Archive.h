@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,19 @@ struct TUsageRecord {
 
 enum TPeriod { ThisHour = 0, Today = 1, ThisWeek = 2, ThisMonth = 3, ThisYear = 4, AllRecords = 5 };
 enum TKind { KindIn = 0, KindOut = 1, KindBoth = 2 };
+
+// Where a period's records begin in a log, kept from one total to the next so that an unchanged
+// period needs no search: neither while its first record stays where it was found, nor while it
+// has none (an idle day, a month without traffic yet), when only records added since are looked
+// at.
+struct TPeriodPosition {
+    // The period's first record; -1 when none was found.
+    qint32 Index = -1;
+    // Which day, week, usage month or year Index and Searched belong to.
+    qint64 Period = std::numeric_limits<qint64>::min();
+    // The records before this one hold no day of that period.
+    qint32 Searched = 0;
+};
 
 // The usage log of one adapter: its day records (Logs/<key>.dat) plus, in memory only, one
 // slot per hour of the day. Saves itself every 25 additions: a save writes only the records that
@@ -77,10 +91,12 @@ public:
     std::array<TUsageRecord, 24> Hours{};
     qint16 CurrentHour = -1;
     int Unsaved = 0;
-    qint32 TodayIndex = -1;
-    qint32 WeekIndex = -1;
-    qint32 MonthIndex = -1;
-    qint32 YearIndex = -1;
+    TPeriodPosition TodayPosition;
+    TPeriodPosition WeekPosition;
+    TPeriodPosition MonthPosition;
+    TPeriodPosition YearPosition;
+    // After records were replaced or removed: every period is searched again.
+    void ForgetPositions();
 
 private:
     // Keeps the records as they are beside the log, then empties it.
@@ -140,9 +156,9 @@ struct TPeriodSum {
 
 // The total of one period (Today, ThisWeek, ThisMonth, ThisYear or AllRecords; ThisHour lives
 // only in an open log) and kind over day records at `now`, with the usage month beginning
-// `monthOffset` days after the first of the month. `remembered`, when given, is the position of
-// the period's first record found by an earlier call: it is checked and kept, or searched again
-// and updated. Open logs and readers of log files share these rules, so both show the same
-// figures.
+// `monthOffset` days after the first of the month. `position`, when given, is where an earlier call
+// found the period: it is checked and kept, or searched again (from where that search ended,
+// while the period is the same and had no record) and updated. Open logs and readers of log files
+// share these rules, so both show the same figures.
 TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int kind, TDateTime now,
-                       int monthOffset, qint32* remembered = nullptr);
+                       int monthOffset, TPeriodPosition* position = nullptr);

@@ -324,6 +324,44 @@ TEST_F(ArchiveTest, MonthTotalsFollowTheFirstDayOfTheUsageMonth) {
     }
 }
 
+// Totals of periods without records (an idle day, a month or year without traffic yet) are
+// remembered as empty between seconds; records added since, a clock turned back and a new
+// period must still be counted.
+TEST_F(ArchiveTest, TotalsOfEmptyPeriodsFollowWhatComesLater) {
+    env.WriteFile(kLog, DailyRecords(QDate(2025, 3, 1), QDate(2025, 3, 10)));
+    TArchives archives;
+    TArchive* log = archives.Find(kKey);
+    const quint64 march = InSum(QDate(2025, 3, 1), QDate(2025, 3, 10));
+    struct Step {
+        TDateTime now;
+        quint64 add; // In added at `now` before the totals are read; 0 for none
+        quint64 today, week, month, year;
+    };
+    const quint64 week10 = InSum(QDate(2025, 3, 3), QDate(2025, 3, 9));
+    const Step steps[] = {
+        {At(2026, 4, 6), 0, 0, 0, 0, 0},              // a year later, nothing yet
+        {At(2026, 4, 6, 13), 0, 0, 0, 0, 0},          // the next second: still nothing
+        {At(2025, 3, 4), 0, 4, week10, march, march}, // the clock turned back into the records
+        {At(2026, 4, 6, 13), 0, 0, 0, 0, 0},          // and forward again
+        {At(2026, 4, 6, 14), 7, 7, 7, 7, 7},          // the first traffic of the day
+        {At(2026, 4, 7), 0, 0, 7, 7, 7},              // the next day, idle so far
+        {At(2026, 4, 7, 13), 5, 5, 12, 12, 12},       // ... until now
+        {At(2025, 3, 5), 0, 5, week10, march, march}, // back again, from found positions
+        {At(2026, 4, 7, 14), 0, 5, 12, 12, 12},       // and forward again
+        {At(2026, 5, 1), 0, 0, 0, 0, 12},             // a new month
+    };
+    for (const Step& step : steps) {
+        env.clock.Set(step.now);
+        if (step.add)
+            log->Add(step.add, 0);
+        const std::string at = DecodeDateTime(step.now).toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(log->Total(Today, KindIn), step.today) << at;
+        EXPECT_EQ(log->Total(ThisWeek, KindIn), step.week) << at;
+        EXPECT_EQ(log->Total(ThisMonth, KindIn), step.month) << at;
+        EXPECT_EQ(log->Total(ThisYear, KindIn), step.year) << at;
+    }
+}
+
 TEST_F(ArchiveTest, ChangingTheMonthOffsetIsNoticedAfterReload) {
     env.WriteFile(kLog, DailyRecords(QDate(2026, 3, 1), QDate(2026, 4, 10)));
     env.clock.Set(At(2026, 4, 10));
@@ -333,7 +371,7 @@ TEST_F(ArchiveTest, ChangingTheMonthOffsetIsNoticedAfterReload) {
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\nmonthoffset=14\n");
     env.OpenSettingsFile();
     archives.ReloadPeriodSettings();
-    EXPECT_EQ(log->MonthIndex, -1);
+    EXPECT_EQ(log->MonthPosition.Index, -1);
     EXPECT_EQ(log->Total(ThisMonth, KindIn), InSum(QDate(2026, 3, 15), QDate(2026, 4, 10)));
 }
 

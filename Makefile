@@ -52,15 +52,15 @@ FUZZ_TIME ?= 600
 FUZZ_TARGETS = package:16384 http:70000 metafile:16384 theme:65536 usagelog:65536 config:65536
 fuzz: fuzz-build
 	mkdir -p build/fuzz/artifacts
-	pids=""; for spec in $(FUZZ_TARGETS); do \
-		t=$${spec%%:*}; len=$${spec##*:}; mkdir -p fuzz/corpus-$$t; \
+	pids=""; for target in $(FUZZ_TARGETS); do \
+		t=$${target%%:*}; len=$${target##*:}; mkdir -p fuzz/corpus-$$t; \
 		extra=""; asan=""; [ $$t = theme ] && extra="-detect_leaks=0" && asan="detect_leaks=0"; \
 		TMPDIR=/dev/shm ASAN_OPTIONS=$$asan LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 			nice build/fuzz/fuzz_$$t -max_total_time=$(FUZZ_TIME) -max_len=$$len -timeout=10 \
 			$$extra -artifact_prefix=build/fuzz/artifacts/ fuzz/corpus-$$t fuzz/seeds/$$t \
 			> build/fuzz/fuzz_$$t.log 2>&1 & pids="$$pids $$!"; \
 	done; ok=0; for p in $$pids; do wait $$p || ok=1; done; \
-	for spec in $(FUZZ_TARGETS); do t=$${spec%%:*}; printf '%s: ' $$t; \
+	for target in $(FUZZ_TARGETS); do t=$${target%%:*}; printf '%s: ' $$t; \
 		grep -E '^Done|^#[0-9]+.*DONE' build/fuzz/fuzz_$$t.log | tail -1; done; exit $$ok
 
 clean:

@@ -12,7 +12,7 @@
 
 QString TLinuxDesktop::AutostartFile() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification says a relative path is to be ignored.
+    // XDG_CONFIG_HOME and its kin count only as absolute paths; a relative one is ignored.
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return QDir::cleanPath(base) + QStringLiteral("/autostart/meterlyn.desktop");

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 void PrintTo(const QString& text, std::ostream* os) {
@@ -75,6 +77,16 @@ void TestEnvironment::WriteFile(const QString& relative, const QByteArray& conte
 QByteArray TestEnvironment::ReadFile(const QString& relative) const {
     QFile file(DataPath() + relative);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray LogRecord(TDateTime date, quint64 in, quint64 out) {
+    QByteArray bytes(24, '\0');
+    quint64 raw;
+    std::memcpy(&raw, &date, 8);
+    qToLittleEndian(raw, bytes.data());
+    qToLittleEndian(in, bytes.data() + 8);
+    qToLittleEndian(out, bytes.data() + 16);
+    return bytes;
 }
 
 QString TestDataPath(const QString& name) {

@@ -198,6 +198,10 @@ private:
 // Path of a file in tests/data.
 QString TestDataPath(const QString& name);
 
+// One usage log record in its stored form (24 bytes, little-endian), written independently of
+// the program's own encoder.
+QByteArray LogRecord(TDateTime date, quint64 in, quint64 out);
+
 // Expands %Theme:Path% to a folder and leaves every other data item as typed, as a theme
 // without a data mine does.
 class FolderExpander final : public IDataExpander {

@@ -36,22 +36,12 @@ TDateTime Day(int y, int m, int d) {
     return EncodeDate(QDate(y, m, d));
 }
 
-QByteArray Record(TDateTime date, quint64 in, quint64 out) {
-    QByteArray bytes(24, '\0');
-    quint64 raw;
-    std::memcpy(&raw, &date, 8);
-    qToLittleEndian(raw, bytes.data());
-    qToLittleEndian(in, bytes.data() + 8);
-    qToLittleEndian(out, bytes.data() + 16);
-    return bytes;
-}
-
 // 1 to 5 December, In = day x 1 MB, Out = day x 1 KB; the clock stands on 11 December.
 QByteArray FiveDays() {
     QByteArray bytes;
     for (int d = 1; d <= 5; ++d)
-        bytes +=
-            Record(Day(2026, 12, d), static_cast<quint64>(d) << 20, static_cast<quint64>(d) << 10);
+        bytes += LogRecord(Day(2026, 12, d), static_cast<quint64>(d) << 20,
+                           static_cast<quint64>(d) << 10);
     return bytes;
 }
 
@@ -182,7 +172,7 @@ TEST_F(LogManagerTest, TheUnitShowsTwoDecimalsAndTheLabelAndIsStored) {
         {4, 1ull << 40, QStringLiteral("1.00TB")}, {2, 13107200, QStringLiteral("12.50MB")},
     };
     for (const Case& c : cases) {
-        Start({}, Record(Day(2026, 12, 10), c.bytes, 0));
+        Start({}, LogRecord(Day(2026, 12, 10), c.bytes, 0));
         TLogManager m;
         m.cbDataFormat->setCurrentIndex(c.unit);
         EXPECT_EQ(Setting(QStringLiteral("settings"), QStringLiteral("preferredformat")),
@@ -200,7 +190,7 @@ TEST_F(LogManagerTest, AStoredUnitOutsideTheListIsClamped) {
         int unit;
     } cases[] = {{"7", 4}, {"-3", 0}, {"x", 2}, {"2", 2}};
     for (const auto& c : cases) {
-        Start("preferredformat=" + c.stored + "\n", Record(Day(2026, 12, 10), 1536, 0));
+        Start("preferredformat=" + c.stored + "\n", LogRecord(Day(2026, 12, 10), 1536, 0));
         TLogManager m;
         EXPECT_EQ(m.cbDataFormat->currentIndex(), c.unit) << c.stored.constData();
         EXPECT_EQ(Setting(QStringLiteral("settings"), QStringLiteral("preferredformat")),
@@ -211,7 +201,7 @@ TEST_F(LogManagerTest, AStoredUnitOutsideTheListIsClamped) {
 }
 
 TEST_F(LogManagerTest, TodaysRowIsTintedAndTheFocusedRowIsGreen) {
-    Start({}, FiveDays() + Record(Day(2026, 12, 11), 1, 1));
+    Start({}, FiveDays() + LogRecord(Day(2026, 12, 11), 1, 1));
     TLogManager m;
     m.show();
     const QColor today(0xCC, 0xAA, 0xFF);
@@ -352,7 +342,7 @@ TEST_F(LogManagerTest, DeleteAllAsksAndOnYesEmptiesTheListAndTheFile) {
 
 TEST_F(LogManagerTest, ImportAsksThenReplacesTheLog) {
     const QByteArray other =
-        Record(Day(2025, 6, 1), 1048576, 1024) + Record(Day(2025, 6, 2), 2097152, 2048);
+        LogRecord(Day(2025, 6, 1), 1048576, 1024) + LogRecord(Day(2025, 6, 2), 2097152, 2048);
     env.WriteFile(QStringLiteral("old/eth.dat"), other);
     Start({}, FiveDays());
     TLogManager m;
@@ -390,8 +380,8 @@ TEST_F(LogManagerTest, ImportAsksThenReplacesTheLog) {
 // records not yet saved included, and its file stay as they were.
 TEST_F(LogManagerTest, ImportRefusesWhatIsNotALog) {
     env.WriteFile(QStringLiteral("odd.dat"), FiveDays() + "xy");
-    env.WriteFile(QStringLiteral("nan.dat"), FiveDays() + Record(std::nan(""), 1, 1));
-    env.WriteFile(QStringLiteral("half.dat"), Record(Day(2026, 1, 1) + 0.5, 1, 1));
+    env.WriteFile(QStringLiteral("nan.dat"), FiveDays() + LogRecord(std::nan(""), 1, 1));
+    env.WriteFile(QStringLiteral("half.dat"), LogRecord(Day(2026, 1, 1) + 0.5, 1, 1));
     const struct {
         const char* file;
         const char* says;
@@ -445,7 +435,7 @@ TEST_F(LogManagerTest, AVeryLongLogOpensAndRefreshes) {
     const int days = 200000;
     bytes.reserve(days * 24);
     for (int d = 0; d < days; ++d)
-        bytes += Record(d, static_cast<quint64>(d), 0);
+        bytes += LogRecord(d, static_cast<quint64>(d), 0);
     Start({}, bytes);
     TLogManager m;
     m.show();

@@ -22,23 +22,6 @@ namespace {
 constexpr double kFirstDay = -693593.0;
 constexpr double kPastLastDay = 2958466.0;
 
-TUsageRecord Decode(const char* bytes) {
-    TUsageRecord r;
-    const quint64 date = qFromLittleEndian<quint64>(bytes);
-    std::memcpy(&r.Date, &date, sizeof r.Date);
-    r.In = qFromLittleEndian<quint64>(bytes + 8);
-    r.Out = qFromLittleEndian<quint64>(bytes + 16);
-    return r;
-}
-
-void Encode(const TUsageRecord& r, char* bytes) {
-    quint64 date;
-    std::memcpy(&date, &r.Date, sizeof date);
-    qToLittleEndian(date, bytes);
-    qToLittleEndian(r.In, bytes + 8);
-    qToLittleEndian(r.Out, bytes + 16);
-}
-
 quint64 ValueOf(const TUsageRecord& r, int kind) {
     switch (kind) {
     case KindIn:
@@ -65,7 +48,7 @@ QByteArray Serialise(const std::vector<TUsageRecord>& days, bool all) {
     for (const TUsageRecord& r : days) {
         if (!all && !(r.Date >= 0))
             continue; // negative dates and NaN stay out of the file
-        Encode(r, buffer);
+        EncodeRecord(r, buffer);
         bytes.append(buffer, TArchive::kRecordSize);
     }
     return bytes;
@@ -107,7 +90,7 @@ bool Storable(const TUsageRecord& r) {
 std::vector<TUsageRecord> DecodeRecords(const QByteArray& bytes) {
     std::vector<TUsageRecord> days(static_cast<size_t>(bytes.size() / TArchive::kRecordSize));
     for (size_t i = 0; i < days.size(); ++i)
-        days[i] = Decode(bytes.constData() + i * TArchive::kRecordSize);
+        days[i] = DecodeRecord(bytes.constData() + i * TArchive::kRecordSize);
     return days;
 }
 
@@ -146,6 +129,23 @@ qint32 FindDay(const std::vector<TUsageRecord>& days, TDateTime day, TPeriodPosi
     return found;
 }
 } // namespace
+
+TUsageRecord DecodeRecord(const char* bytes) {
+    TUsageRecord r;
+    const quint64 date = qFromLittleEndian<quint64>(bytes);
+    std::memcpy(&r.Date, &date, sizeof r.Date);
+    r.In = qFromLittleEndian<quint64>(bytes + 8);
+    r.Out = qFromLittleEndian<quint64>(bytes + 16);
+    return r;
+}
+
+void EncodeRecord(const TUsageRecord& r, char* bytes) {
+    quint64 date;
+    std::memcpy(&date, &r.Date, sizeof date);
+    qToLittleEndian(date, bytes);
+    qToLittleEndian(r.In, bytes + 8);
+    qToLittleEndian(r.Out, bytes + 16);
+}
 
 bool IsUsableDate(TDateTime date) {
     return std::isfinite(date) && date >= kFirstDay && date < kPastLastDay;
@@ -301,7 +301,7 @@ bool TArchive::Checkpoint() {
     std::sort(unwritten_.begin(), unwritten_.end());
     char buffer[kRecordSize];
     for (const qsizetype index : unwritten_) {
-        Encode(Days[static_cast<size_t>(index)], buffer);
+        EncodeRecord(Days[static_cast<size_t>(index)], buffer);
         if (!log.seek(index * kRecordSize) || log.write(buffer, kRecordSize) != kRecordSize) {
             SaveFailed(QStringLiteral("the disk took no more of it"));
             return false;

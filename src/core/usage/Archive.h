@@ -22,6 +22,10 @@ struct TUsageRecord {
     quint64 Out = 0;
 };
 
+// A record to and from its 24 stored bytes.
+TUsageRecord DecodeRecord(const char* bytes);
+void EncodeRecord(const TUsageRecord& r, char* bytes);
+
 enum TPeriod { ThisHour = 0, Today = 1, ThisWeek = 2, ThisMonth = 3, ThisYear = 4, AllRecords = 5 };
 enum TKind { KindIn = 0, KindOut = 1, KindBoth = 2 };
 

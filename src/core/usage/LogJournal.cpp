@@ -11,23 +11,6 @@ quint32 Checksum(const char* bytes, qsizetype size) {
     return static_cast<quint32>(
         ::crc32(0L, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(size)));
 }
-
-void PutRecord(const TUsageRecord& r, char* bytes) {
-    quint64 date;
-    std::memcpy(&date, &r.Date, sizeof date);
-    qToLittleEndian(date, bytes);
-    qToLittleEndian(r.In, bytes + 8);
-    qToLittleEndian(r.Out, bytes + 16);
-}
-
-TUsageRecord GetRecord(const char* bytes) {
-    TUsageRecord r;
-    const quint64 date = qFromLittleEndian<quint64>(bytes);
-    std::memcpy(&r.Date, &date, sizeof r.Date);
-    r.In = qFromLittleEndian<quint64>(bytes + 8);
-    r.Out = qFromLittleEndian<quint64>(bytes + 16);
-    return r;
-}
 } // namespace
 
 namespace LogJournal {
@@ -49,7 +32,7 @@ QByteArray Header(qsizetype count, const TUsageRecord* first) {
 QByteArray Entry(qsizetype index, const TUsageRecord& record) {
     QByteArray bytes(kEntrySize, '\0');
     qToLittleEndian(static_cast<quint32>(index), bytes.data());
-    PutRecord(record, bytes.data() + 4);
+    EncodeRecord(record, bytes.data() + 4);
     qToLittleEndian(Checksum(bytes.constData(), 28), bytes.data() + 28);
     return bytes;
 }
@@ -78,7 +61,7 @@ TReplay Replay(const QByteArray& journal, std::vector<TUsageRecord>& days) {
         const quint32 index = qFromLittleEndian<quint32>(entry);
         if (index > days.size())
             break;
-        const TUsageRecord record = GetRecord(entry + 4);
+        const TUsageRecord record = DecodeRecord(entry + 4);
         if (index == days.size())
             days.push_back(record);
         else

@@ -23,22 +23,12 @@ TDateTime At(int y, int m, int d, int h = 12) {
     return EncodeDateTime(QDateTime(QDate(y, m, d), QTime(h, 30)));
 }
 
-QByteArray Record(TDateTime date, quint64 in, quint64 out) {
-    QByteArray bytes(24, '\0');
-    quint64 raw;
-    std::memcpy(&raw, &date, 8);
-    qToLittleEndian(raw, bytes.data());
-    qToLittleEndian(in, bytes.data() + 8);
-    qToLittleEndian(out, bytes.data() + 16);
-    return bytes;
-}
-
 // One record per day from `first` to `last`, In = day of month, Out = 1000 x day of month.
 QByteArray DailyRecords(const QDate& first, const QDate& last) {
     QByteArray bytes;
     for (QDate d = first; d <= last; d = d.addDays(1))
-        bytes += Record(EncodeDate(d), static_cast<quint64>(d.day()),
-                        1000u * static_cast<quint64>(d.day()));
+        bytes += LogRecord(EncodeDate(d), static_cast<quint64>(d.day()),
+                           1000u * static_cast<quint64>(d.day()));
     return bytes;
 }
 
@@ -66,7 +56,8 @@ TEST_F(ArchiveTest, AMissingLogIsCreatedEmpty) {
 }
 
 TEST_F(ArchiveTest, AFiftyByteFileLoadsTwoRecordsAndSavesFortyEight) {
-    QByteArray bytes = Record(Day(2026, 12, 9), 1, 2) + Record(Day(2026, 12, 10), 3, 4) + "xy";
+    QByteArray bytes =
+        LogRecord(Day(2026, 12, 9), 1, 2) + LogRecord(Day(2026, 12, 10), 3, 4) + "xy";
     ASSERT_EQ(bytes.size(), 50);
     env.WriteFile(kLog, bytes);
     TArchive log(kKey);
@@ -86,7 +77,7 @@ TEST_F(ArchiveTest, RecordsAreStoredInTheTwentyFourByteFormat) {
         log.Add(big, 7);
         ASSERT_TRUE(log.Save());
     }
-    EXPECT_EQ(env.ReadFile(kLog), Record(Day(2026, 12, 11), big, 7));
+    EXPECT_EQ(env.ReadFile(kLog), LogRecord(Day(2026, 12, 11), big, 7));
 }
 
 TEST_F(ArchiveTest, TheTwentyFifthAdditionWritesTheFileAndTheTwentyFourthDoesNot) {
@@ -96,7 +87,7 @@ TEST_F(ArchiveTest, TheTwentyFifthAdditionWritesTheFileAndTheTwentyFourthDoesNot
     EXPECT_EQ(env.ReadFile(kLog).size(), 0);
     EXPECT_EQ(log.Unsaved, 24);
     log.Add(10, 1);
-    EXPECT_EQ(env.ReadFile(kLog), Record(Day(2026, 12, 11), 250, 25));
+    EXPECT_EQ(env.ReadFile(kLog), LogRecord(Day(2026, 12, 11), 250, 25));
     EXPECT_EQ(log.Unsaved, 0);
 }
 
@@ -118,8 +109,8 @@ TEST_F(ArchiveTest, DaysAreFoundByDateWhereverTheyStand) {
 }
 
 TEST_F(ArchiveTest, RecordsWithANegativeOrMissingDateStayInMemoryButNotInTheFile) {
-    const QByteArray good = Record(Day(2026, 12, 1), 1, 1);
-    env.WriteFile(kLog, Record(-3, 9, 9) + good + Record(std::nan(""), 8, 8));
+    const QByteArray good = LogRecord(Day(2026, 12, 1), 1, 1);
+    env.WriteFile(kLog, LogRecord(-3, 9, 9) + good + LogRecord(std::nan(""), 8, 8));
     TArchive log(kKey);
     EXPECT_EQ(log.Count(), 3);
     ASSERT_TRUE(log.Save());
@@ -170,11 +161,11 @@ TEST_F(ArchiveTest, ImportOfAFileThatIsNotALogIsRefusedAndLeavesTheLogAlone) {
     } const cases[] = {
         {"a length of 50 bytes", good.left(48) + "xy"},
         {"a length of 23 bytes", good.left(23)},
-        {"a date that is not a number", good + Record(std::nan(""), 1, 1)},
-        {"an infinite date", Record(HUGE_VAL, 1, 1) + good},
-        {"a date past year 9999", Record(1e300, 1, 1)},
-        {"a date with a time of day", Record(Day(2025, 1, 4) + 0.5, 1, 1)},
-        {"a negative date", Record(-2, 1, 1)},
+        {"a date that is not a number", good + LogRecord(std::nan(""), 1, 1)},
+        {"an infinite date", LogRecord(HUGE_VAL, 1, 1) + good},
+        {"a date past year 9999", LogRecord(1e300, 1, 1)},
+        {"a date with a time of day", LogRecord(Day(2025, 1, 4) + 0.5, 1, 1)},
+        {"a negative date", LogRecord(-2, 1, 1)},
     };
     const QByteArray own = DailyRecords(QDate(2026, 12, 1), QDate(2026, 12, 10));
     for (const Case& c : cases) {
@@ -214,7 +205,7 @@ TEST_F(ArchiveTest, ReadRecordsOnlyReads) {
     EXPECT_THROW(TArchive::ReadRecords(QString()), EArchiveError);
 
     const QByteArray bytes =
-        Record(Day(2026, 12, 9), 1, 2) + Record(Day(2026, 12, 10), 3, 4) + "xy";
+        LogRecord(Day(2026, 12, 9), 1, 2) + LogRecord(Day(2026, 12, 10), 3, 4) + "xy";
     env.WriteFile(kLog, bytes);
     const QDateTime modified = QFileInfo(path).lastModified();
     const std::vector<TUsageRecord> days = TArchive::ReadRecords(path);
@@ -425,9 +416,9 @@ TEST_F(ArchiveTest, APeriodChangeIsNoticedByTheRememberedPositions) {
 }
 
 TEST_F(ArchiveTest, ADamagedLogIsKeptBesideItAndReset) {
-    const QByteArray bytes = Record(Day(2026, 12, 1), 5, 5) +
-                             Record(std::numeric_limits<double>::quiet_NaN(), 1, 1) +
-                             Record(Day(2026, 12, 11), 3, 3);
+    const QByteArray bytes = LogRecord(Day(2026, 12, 1), 5, 5) +
+                             LogRecord(std::numeric_limits<double>::quiet_NaN(), 1, 1) +
+                             LogRecord(Day(2026, 12, 11), 3, 3);
     env.WriteFile(kLog, bytes);
     TArchive log(kKey);
     EXPECT_EQ(log.Total(Today, KindIn), 3u); // no date arithmetic, no error
@@ -465,7 +456,7 @@ TEST_F(ArchiveTest, TrafficLoggedWhileTheReadErrorIsShownIsKept) {
     private:
         TArchive*& log_;
     };
-    env.WriteFile(kLog, Record(Day(2026, 12, 1), 5, 5) + Record(HUGE_VAL, 1, 1));
+    env.WriteFile(kLog, LogRecord(Day(2026, 12, 1), 5, 5) + LogRecord(HUGE_VAL, 1, 1));
     TArchive* shownLog = nullptr;
     LoggingMessages messages(shownLog);
     SetMessages(&messages);
@@ -477,13 +468,13 @@ TEST_F(ArchiveTest, TrafficLoggedWhileTheReadErrorIsShownIsKept) {
     EXPECT_EQ(messages.shown, 1);
     EXPECT_EQ(log.Total(Today, KindIn), 30000u);
     ASSERT_TRUE(log.Flush());
-    EXPECT_EQ(env.ReadFile(kLog), Record(Day(2026, 12, 11), 30000, 300));
+    EXPECT_EQ(env.ReadFile(kLog), LogRecord(Day(2026, 12, 11), 30000, 300));
     SetMessages(&env.messages);
 }
 
 TEST_F(ArchiveTest, AnotherDamagedLogDoesNotReplaceTheFirstCopy) {
-    const QByteArray first = Record(HUGE_VAL, 1, 1);
-    const QByteArray second = Record(1e300, 2, 2);
+    const QByteArray first = LogRecord(HUGE_VAL, 1, 1);
+    const QByteArray second = LogRecord(1e300, 2, 2);
     env.WriteFile(kLog, first);
     TArchive log(kKey);
     log.Total(ThisYear, KindIn);
@@ -504,7 +495,7 @@ TEST_F(ArchiveTest, ForeignFilesNeverCrash) {
         Day(2026, 12, 11) + 0.5, 0,    -0.0, Day(2030, 1, 1)};
     QByteArray bytes;
     for (double d : dates)
-        bytes += Record(d, ~0ull, ~0ull);
+        bytes += LogRecord(d, ~0ull, ~0ull);
     for (qsizetype cut : {qsizetype(0), qsizetype(1), qsizetype(23), qsizetype(25), bytes.size()}) {
         env.WriteFile(kLog, bytes.left(cut));
         TArchive log(kKey);
@@ -535,7 +526,7 @@ TEST_F(ArchiveTest, FindOpensEachLogOnceAndSaveAllWritesThemAll) {
     a->Add(1, 2);
     b->Add(3, 4);
     archives.SaveAll();
-    EXPECT_EQ(env.ReadFile(kLog), Record(Day(2026, 12, 11), 1, 2));
+    EXPECT_EQ(env.ReadFile(kLog), LogRecord(Day(2026, 12, 11), 1, 2));
     EXPECT_EQ(env.ReadFile(QStringLiteral("Logs/00-00-00-00-00-00.dat")),
-              Record(Day(2026, 12, 11), 3, 4));
+              LogRecord(Day(2026, 12, 11), 3, 4));
 }

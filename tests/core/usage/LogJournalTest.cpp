@@ -18,22 +18,12 @@ const QString kKey = QStringLiteral("00-1A-2B-3C-4D-5E");
 const QString kLog = QStringLiteral("Logs/00-1A-2B-3C-4D-5E.dat");
 const QString kJournal = kLog + QStringLiteral(".journal");
 
-QByteArray Record(TDateTime date, quint64 in, quint64 out) {
-    QByteArray bytes(24, '\0');
-    quint64 raw;
-    std::memcpy(&raw, &date, 8);
-    qToLittleEndian(raw, bytes.data());
-    qToLittleEndian(in, bytes.data() + 8);
-    qToLittleEndian(out, bytes.data() + 16);
-    return bytes;
-}
-
 // Days before 11 Dec 2026, one record each.
 QByteArray History(int days) {
     QByteArray bytes;
     const double today = EncodeDate(QDate(2026, 12, 11));
     for (int i = days; i >= 1; --i)
-        bytes += Record(today - i, 1000u + static_cast<quint64>(i), 7);
+        bytes += LogRecord(today - i, 1000u + static_cast<quint64>(i), 7);
     return bytes;
 }
 
@@ -86,22 +76,22 @@ TEST_F(LogJournalTest, CheckpointsComeEveryFiveMinutesAtADayChangeAndAtExit) {
     TArchive log(kKey);
     Add(log, TArchive::kSaveEvery); // new day: checkpoint
     EXPECT_EQ(QFileInfo(Path(kJournal)).size(), 0);
-    EXPECT_EQ(env.ReadFile(kLog).right(24), Record(EncodeDate(QDate(2026, 12, 11)), 2500, 25));
+    EXPECT_EQ(env.ReadFile(kLog).right(24), LogRecord(EncodeDate(QDate(2026, 12, 11)), 2500, 25));
 
     env.clock.Set(QDateTime(QDate(2026, 12, 11), QTime(12, 4)));
     Add(log, TArchive::kSaveEvery);
     EXPECT_GT(QFileInfo(Path(kJournal)).size(), 0);
-    EXPECT_EQ(env.ReadFile(kLog).right(24), Record(EncodeDate(QDate(2026, 12, 11)), 2500, 25));
+    EXPECT_EQ(env.ReadFile(kLog).right(24), LogRecord(EncodeDate(QDate(2026, 12, 11)), 2500, 25));
 
     env.clock.Set(QDateTime(QDate(2026, 12, 11), QTime(12, 5)));
     Add(log, TArchive::kSaveEvery);
     EXPECT_EQ(QFileInfo(Path(kJournal)).size(), 0);
-    EXPECT_EQ(env.ReadFile(kLog).right(24), Record(EncodeDate(QDate(2026, 12, 11)), 7500, 75));
+    EXPECT_EQ(env.ReadFile(kLog).right(24), LogRecord(EncodeDate(QDate(2026, 12, 11)), 7500, 75));
 
     Add(log, 3);
     ASSERT_TRUE(log.Flush());
     EXPECT_EQ(QFileInfo(Path(kJournal)).size(), 0);
-    EXPECT_EQ(env.ReadFile(kLog).right(24), Record(EncodeDate(QDate(2026, 12, 11)), 7800, 78));
+    EXPECT_EQ(env.ReadFile(kLog).right(24), LogRecord(EncodeDate(QDate(2026, 12, 11)), 7800, 78));
 }
 
 // A save cut at any byte of the journal, and a checkpoint cut at any byte of the log: the next

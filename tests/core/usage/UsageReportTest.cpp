@@ -30,16 +30,6 @@ QByteArray Fixture() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray Record(TDateTime date, quint64 in, quint64 out) {
-    QByteArray bytes(24, '\0');
-    quint64 raw;
-    std::memcpy(&raw, &date, 8);
-    qToLittleEndian(raw, bytes.data());
-    qToLittleEndian(in, bytes.data() + 8);
-    qToLittleEndian(out, bytes.data() + 16);
-    return bytes;
-}
-
 TDateTime At(int y, int m, int d, int h = 12) {
     return EncodeDateTime(QDateTime(QDate(y, m, d), QTime(h, 30)));
 }
@@ -156,10 +146,10 @@ TEST_F(UsageReportTest, TotalsEqualThoseOfTheDisplaysDataItems) {
 }
 
 TEST_F(UsageReportTest, TheLastSevenDaysNewestFirstWithZeroForADayWithoutRecord) {
-    env.WriteFile(kLog, Record(EncodeDate(QDate(2026, 12, 4)), 1, 1) +
-                            Record(EncodeDate(QDate(2026, 12, 5)), 5, 50) +
-                            Record(EncodeDate(QDate(2026, 12, 11)), 11, 110) +
-                            Record(EncodeDate(QDate(2026, 12, 9)), 9, 90));
+    env.WriteFile(kLog, LogRecord(EncodeDate(QDate(2026, 12, 4)), 1, 1) +
+                            LogRecord(EncodeDate(QDate(2026, 12, 5)), 5, 50) +
+                            LogRecord(EncodeDate(QDate(2026, 12, 11)), 11, 110) +
+                            LogRecord(EncodeDate(QDate(2026, 12, 9)), 9, 90));
     TUsageReport report;
     ASSERT_TRUE(report.Read());
     ASSERT_EQ(report.Adapters().size(), 1u);
@@ -188,7 +178,7 @@ TEST_F(UsageReportTest, TextFollowsThePreferredUnitUnlessBytesAreAsked) {
         {"preferredformat=-4\n", QStringLiteral("b"), QStringLiteral("1572864.00b")},
         {"preferredformat=MB\n", QStringLiteral("MB"), QStringLiteral("1.50MB")},
     };
-    env.WriteFile(kLog, Record(EncodeDate(QDate(2026, 12, 11)), 1572864, 524288));
+    env.WriteFile(kLog, LogRecord(EncodeDate(QDate(2026, 12, 11)), 1572864, 524288));
     for (const Case& c : cases) {
         Settings(c.preferredformat);
         TUsageReport report;
@@ -211,8 +201,8 @@ TEST_F(UsageReportTest, TextFollowsThePreferredUnitUnlessBytesAreAsked) {
 
 TEST_F(UsageReportTest, TheTextIsATableWithTheInterfacesName) {
     Settings("monthoffset=14\n");
-    env.WriteFile(kLog, Record(EncodeDate(QDate(2026, 12, 10)), 1048576, 2097152) +
-                            Record(EncodeDate(QDate(2026, 12, 11)), 3 * 1048576, 1048576));
+    env.WriteFile(kLog, LogRecord(EncodeDate(QDate(2026, 12, 10)), 1048576, 2097152) +
+                            LogRecord(EncodeDate(QDate(2026, 12, 11)), 3 * 1048576, 1048576));
     TUsageReport report;
     ASSERT_TRUE(report.Read());
     const QString text = report.Text(false);
@@ -285,9 +275,9 @@ TEST_F(UsageReportTest, JsonIsReadByAJsonParser) {
 }
 
 TEST_F(UsageReportTest, AnAdapterIsNamedByItsKeyInAnyLetterCase) {
-    env.WriteFile(kLog, Record(EncodeDate(QDate(2026, 12, 11)), 1, 2));
+    env.WriteFile(kLog, LogRecord(EncodeDate(QDate(2026, 12, 11)), 1, 2));
     env.WriteFile(QStringLiteral("Logs/00-00-00-00-00-00.dat"),
-                  Record(EncodeDate(QDate(2026, 12, 11)), 3, 4));
+                  LogRecord(EncodeDate(QDate(2026, 12, 11)), 3, 4));
     for (const QString& key : {kEth, kEth.toLower()}) {
         TUsageReport report;
         ASSERT_TRUE(report.Read(key));
@@ -308,7 +298,7 @@ TEST_F(UsageReportTest, ReadingWritesNothing) {
     Settings("preferredformat=17\n");
     env.WriteFile(kLog, Fixture());
     env.WriteFile(QStringLiteral("Logs/00-1A-2B-3C-4D-60.dat"),
-                  Record(EncodeDate(QDate(2026, 12, 1)), 1, 1) + Record(std::nan(""), 2, 2));
+                  LogRecord(EncodeDate(QDate(2026, 12, 1)), 1, 1) + LogRecord(std::nan(""), 2, 2));
     env.WriteFile(QStringLiteral("Logs/odd.dat"), QByteArray(50, 'x'));
     QDir().mkpath(env.DataPath() + QStringLiteral("Logs/folder.dat"));
     const auto before = Snapshot(env.DataPath());

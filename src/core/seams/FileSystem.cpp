@@ -24,6 +24,19 @@ bool IsRegularFile(const QString& path) {
     return S_ISREG(info.st_mode);
 }
 
+namespace {
+// Closes a descriptor opened non-blocking unless it is a regular file; a kept one blocks again.
+bool KeepIfRegular(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+} // namespace
+
 bool OpenRegularFile(QFile& file, const QString& path) {
     file.close();
     // Non-blocking, so that opening a FIFO does not wait for a writer; checked on the open
@@ -32,12 +45,8 @@ bool OpenRegularFile(QFile& file, const QString& path) {
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (!KeepIfRegular(fd))
         return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -54,12 +63,8 @@ bool OpenRegularFileForWriting(QFile& file, const QString& path, bool append) {
                           0644);
     if (fd < 0)
         return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (!KeepIfRegular(fd))
         return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
     if (append)
         mode |= QIODevice::Append;

@@ -445,14 +445,7 @@ void TFSettings::LoadSettings() {
 }
 
 void TFSettings::FillAdapterList() {
-    cbAdapters->clear();
-    if (!DataMine)
-        return;
-    QStringList entries;
-    const int index = DataMine->ListAdapters(&entries);
-    cbAdapters->addItems(entries);
-    if (!entries.isEmpty())
-        cbAdapters->setCurrentIndex(std::clamp(index, 0, int(entries.size()) - 1));
+    ::FillAdapterList(*cbAdapters);
 }
 
 void TFSettings::FillThemeList() {
@@ -529,6 +522,17 @@ void TFSettings::SetWide(bool wide) {
         move(x() + shiftedBy_, y());
         shiftedBy_ = 0;
     }
+}
+
+void FillAdapterList(QComboBox& adapters) {
+    adapters.clear();
+    if (!DataMine)
+        return;
+    QStringList entries;
+    const int index = DataMine->ListAdapters(&entries);
+    adapters.addItems(entries);
+    if (!entries.isEmpty())
+        adapters.setCurrentIndex(std::clamp(index, 0, int(entries.size()) - 1));
 }
 
 void SelectAutoDetectedAdapter(QComboBox& adapters) {

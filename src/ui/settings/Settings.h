@@ -51,6 +51,8 @@ QString AdapterKeyOf(const QString& entry);
 int AutoDetectAdapter(const QStringList& entries);
 // Selects that line in an adapter list; the selection stays when there is none.
 void SelectAutoDetectedAdapter(QComboBox& adapters);
+// Fills an adapter list from the data mine with the watched adapter selected.
+void FillAdapterList(QComboBox& adapters);
 
 // The settings dialog: every setting of the program, the adapter to watch, the theme library
 // and the reset of all data. Nothing is stored before OK, except what the Themes page and

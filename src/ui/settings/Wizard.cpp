@@ -108,14 +108,8 @@ TFWizard::TFWizard(QWidget* parent)
 void TFWizard::FormCreate() {
     Pages->setCurrentWidget(pAdapter);
     pAdapterShow();
-    if (!DataMine)
-        return;
     // The data mine has chosen a default already; it comes first.
-    QStringList entries;
-    const int index = DataMine->ListAdapters(&entries);
-    cbAdapters->addItems(entries);
-    if (!entries.isEmpty())
-        cbAdapters->setCurrentIndex(std::clamp(index, 0, int(entries.size()) - 1));
+    FillAdapterList(*cbAdapters);
 }
 
 void TFWizard::ShowPage(int index) {

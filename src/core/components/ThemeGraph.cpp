@@ -6,7 +6,9 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 int ToCoord(long double value) {
@@ -67,12 +69,21 @@ double TGraphPlot::MaxValue() const {
 }
 
 TThemeColour TGraphPlot::Colour() const {
-    // Read while drawing, so a bad value is drawn white instead of failing the whole theme.
+    // Read while drawing, so a bad value is drawn white instead of failing the whole theme;
+    // converted again only when the attribute's text changed.
+    const pugi::xml_attribute attribute = node_.attribute("colour");
+    const char* text = attribute ? attribute.value() : nullptr;
+    if (colourRead_ && (text ? colourText_ == text : !hadColour_))
+        return colour_;
+    colourRead_ = true;
+    hadColour_ = text != nullptr;
+    colourText_ = text ? text : "";
     try {
-        return ThemeProperty::IntegerAttribute(node_, "colour", 16777215);
+        colour_ = ThemeProperty::IntegerAttribute(node_, "colour", 16777215);
     } catch (const std::exception&) {
-        return 16777215;
+        colour_ = 16777215;
     }
+    return colour_;
 }
 
 void TThemeGraph::Read(pugi::xml_node element, const IDataExpander&) {
@@ -169,23 +180,107 @@ QString TThemeGraph::LabelText(long double value) {
     return FixedText(value, 14, 2);
 }
 
-std::vector<QPoint> TThemeGraph::PlotPoints(const TGraphPlot& plot, int scaleWidth) const {
+std::vector<QPoint> TThemeGraph::PlotPoints(const TGraphPlot& plot, int scaleWidth,
+                                            int from) const {
     // A history shorter than two values has no step; everything then sits at the right edge.
     const double dx = BufferSize >= 2 ? double(qint64(Width) - scaleWidth) / (BufferSize - 1) : 0.0;
     const double k = ScaleSize > 0 ? Height / ScaleSize : 1.0;
     const long double width = Width;
     const long double height = Height;
+    const int bottom = ToCoord(height);
     std::vector<QPoint> points;
     const qsizetype slots = plot.SlotCount();
     points.reserve(size_t(slots) + 2);
-    points.emplace_back(ToCoord(width), ToCoord(height));
-    for (qsizetype g = 0; g < slots; ++g)
+    points.emplace_back(ToCoord(width), bottom);
+    for (qsizetype g = 0; g < slots; ++g) {
+        const int x = ToCoord(std::ceil(width - static_cast<long double>(g) * dx));
         points.emplace_back(
-            ToCoord(std::ceil(width - static_cast<long double>(g) * dx)),
-            ToCoord(std::ceil(height - static_cast<long double>(plot.ValueAt(g)) * k)));
+            x, ToCoord(std::ceil(height - static_cast<long double>(plot.ValueAt(g)) * k)));
+        // Only pixels right of `from` are wanted: the outline is cut at its first point left of
+        // it and closed straight down, which fills those pixels as the whole outline does.
+        if (x < from) {
+            points.emplace_back(x, bottom);
+            return points;
+        }
+    }
     points.emplace_back(ToCoord(std::ceil(width - static_cast<long double>(slots - 1) * dx)),
-                        ToCoord(height));
+                        bottom);
     return points;
+}
+
+bool TThemeGraph::TPlotsDrawn::SameGeometry(const TPlotsDrawn& other) const {
+    return changes.size() == other.changes.size() && colours == other.colours &&
+           version == other.version && width == other.width && height == other.height &&
+           scaleWidth == other.scaleWidth && scaleSize == other.scaleSize &&
+           bufferSize == other.bufferSize && antialias == other.antialias &&
+           background == other.background;
+}
+
+void TThemeGraph::FillPlots(TBitmap32& target, int alpha, int scaleWidth, int from) const {
+    TPolygon32 polygon;
+    polygon.Antialiased = Antialias;
+    for (const auto& plot : plots_) {
+        polygon.Clear();
+        const std::vector<QPoint> points = PlotPoints(*plot, scaleWidth, from);
+        polygon.Reserve(qsizetype(points.size()));
+        for (const QPoint& point : points)
+            polygon.Add(point.x(), point.y());
+        polygon.Fill(target, WithAlpha(plot->Colour(), alpha));
+    }
+}
+
+void TThemeGraph::DrawPlots(int scaleWidth) {
+    const int w = WorkSurface.Width();
+    const int h = WorkSurface.Height();
+    plotsLayer_.SetSize(w, h);
+    TPlotsDrawn now;
+    for (const auto& plot : plots_) {
+        now.changes.push_back(plot->Changes());
+        now.colours.push_back(ThemeColourToSurface(plot->Colour()));
+    }
+    now.version = version_;
+    now.width = Width;
+    now.height = Height;
+    now.scaleWidth = scaleWidth;
+    now.scaleSize = ScaleSize;
+    now.bufferSize = BufferSize;
+    now.antialias = Antialias;
+    now.background = ThemeColourToSurface(BackgroundColour);
+
+    // Each plot took exactly one value: every point moved one step left, and only what lies
+    // right of the second-newest point is new. The fill of a pixel depends only on the outline
+    // inside it, so a shifted pixel is the one a whole drawing gives.
+    int shift = -1;
+    if (plotsDrawn_ && plotsDrawn_->SameGeometry(now) && w == Width && h == Height) {
+        bool unchanged = true;
+        bool oneValue = true;
+        for (size_t i = 0; i < now.changes.size(); ++i) {
+            unchanged = unchanged && now.changes[i] == plotsDrawn_->changes[i];
+            oneValue = oneValue && now.changes[i] == plotsDrawn_->changes[i] + 1;
+        }
+        const qint64 span = qint64(Width) - scaleWidth;
+        const int steps = BufferSize - 1;
+        if (unchanged)
+            shift = 0;
+        else if (oneValue && steps > 0 && span > 0 && span % steps == 0)
+            shift = int(span / steps);
+    }
+    plotsDrawn_ = std::move(now);
+    if (shift == 0)
+        return;
+    // Two columns more than the step, so that no rounding at the edge of the clip can show.
+    const int redrawn = shift + 2;
+    if (shift > 0 && redrawn < w) {
+        uchar* bits = plotsLayer_.Image().bits();
+        const qsizetype stride = plotsLayer_.Image().bytesPerLine();
+        for (int y = 0; y < h; ++y)
+            std::memmove(bits + y * stride, bits + y * stride + shift * 4, size_t(w - shift) * 4);
+        plotsLayer_.SetClip(QRegion(w - redrawn, 0, redrawn, h));
+        ++shifts_;
+    }
+    plotsLayer_.Clear(plotsDrawn_->background);
+    FillPlots(plotsLayer_, 255, scaleWidth, plotsLayer_.Clip() ? w - redrawn : INT_MIN);
+    plotsLayer_.ClearClip();
 }
 
 void TThemeGraph::Draw(TBitmap32& surface) {
@@ -211,7 +306,12 @@ void TThemeGraph::Draw(TBitmap32& surface) {
         scaleWidth = WorkSurface.TextWidth(ScaleText(ScaleSize)) + 7;
     }
     if (opaque) {
-        WorkSurface.Clear(ThemeColourToSurface(BackgroundColour));
+        DrawPlots(scaleWidth);
+        // Row by row: one copy of the whole picture would be a byte-wise string move.
+        QImage& work = WorkSurface.Image();
+        const QImage& plots = plotsLayer_.Image();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(work.scanLine(y), plots.constScanLine(y), size_t(w) * 4);
     } else if (!BackgroundTransparent) {
         polygon.Add(0, -1);
         polygon.Add(Width, -1);
@@ -219,14 +319,8 @@ void TThemeGraph::Draw(TBitmap32& surface) {
         polygon.Add(0, Height);
         polygon.Fill(WorkSurface, WithAlpha(BackgroundColour, alpha));
     }
-    for (const auto& plot : plots_) {
-        polygon.Clear();
-        const std::vector<QPoint> points = PlotPoints(*plot, scaleWidth);
-        polygon.Reserve(qsizetype(points.size()));
-        for (const QPoint& point : points)
-            polygon.Add(point.x(), point.y());
-        polygon.Fill(WorkSurface, WithAlpha(plot->Colour(), alpha));
-    }
+    if (!opaque)
+        FillPlots(WorkSurface, alpha, scaleWidth, INT_MIN);
     if (ShowScale) {
         const int f = Font.Size + 10;
         const auto n = f > 0 ? static_cast<quint8>(int(std::floor(double(Height) / f))) : quint8(0);

@@ -4,10 +4,12 @@
 #include "raster/Bitmap32.h"
 
 #include <QString>
+#include <climits>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 // The history of one figure of a graph; slot 0 is the newest value.
@@ -38,6 +40,10 @@ private:
     quint64 changes_ = 0;
     int capacity_ = 0;
     pugi::xml_node node_;
+    mutable std::string colourText_;
+    mutable TThemeColour colour_ = 0;
+    mutable bool colourRead_ = false;
+    mutable bool hadColour_ = false;
 };
 
 // Filled areas of recent values, newest at the right edge, with an optional scale and border.
@@ -76,12 +82,42 @@ public:
     qint64 Weight() const override;
 
     // The outline of a plot as drawn: (Width, Height), one point per slot, the closing point.
-    std::vector<QPoint> PlotPoints(const TGraphPlot& plot, int scaleWidth) const;
+    // Cut after the first point left of column `from` and closed straight down from it.
+    std::vector<QPoint> PlotPoints(const TGraphPlot& plot, int scaleWidth,
+                                   int from = INT_MIN) const;
     // The text measured for the scale's width, and the labels drawn beside it.
     static QString ScaleText(double scaleSize);
     static QString LabelText(long double value);
 
+    // Pictures of the plots made by shifting the last one rather than by drawing it whole.
+    int Shifts() const { return shifts_; }
+
 private:
+    // What the background and the plots were last drawn from.
+    struct TPlotsDrawn {
+        std::vector<quint64> changes; // each plot's Changes()
+        std::vector<TSurfaceColour> colours;
+        quint64 version = 0;
+        int width = 0;
+        int height = 0;
+        int scaleWidth = 0;
+        double scaleSize = 0;
+        int bufferSize = 0;
+        bool antialias = false;
+        TSurfaceColour background = 0;
+        bool SameGeometry(const TPlotsDrawn& other) const;
+    };
+    // Puts the opaque background and the plots into plotsLayer_.
+    void DrawPlots(int scaleWidth);
+    // Fills the plots where they reach right of column `from`.
+    void FillPlots(TBitmap32& target, int alpha, int scaleWidth, int from) const;
+
     std::vector<std::unique_ptr<TGraphPlot>> plots_;
     quint64 version_ = 0;
+    // The background and the plots without scale and border. A graph moves on by one value a
+    // second; when the step between values is a whole number of pixels, the new picture is the
+    // last one shifted left by that step with only the newest values drawn at the right.
+    TBitmap32 plotsLayer_;
+    std::optional<TPlotsDrawn> plotsDrawn_;
+    int shifts_ = 0;
 };

@@ -127,6 +127,26 @@ TEST(GraphPlot, CapacityAndValues) {
     EXPECT_EQ(plot.Colour(), 16777215);
 }
 
+// The colour is read from the plot's node at each draw, so an edit shows at once and a bad
+// value is white.
+TEST(GraphPlot, ColourFollowsItsAttribute) {
+    pugi::xml_document doc;
+    pugi::xml_node node = doc.append_child("plot");
+    const TGraphPlot plot(node);
+    EXPECT_EQ(plot.Colour(), 16777215);
+    const struct {
+        const char* text;
+        TThemeColour colour;
+    } steps[] = {{"255", 255}, {"255", 255}, {"65280", 65280}, {"green", 16777215}, {"7", 7}};
+    for (const auto& step : steps) {
+        node.remove_attribute("colour");
+        node.append_attribute("colour").set_value(step.text);
+        EXPECT_EQ(plot.Colour(), step.colour) << step.text;
+    }
+    node.remove_attribute("colour");
+    EXPECT_EQ(plot.Colour(), 16777215);
+}
+
 TEST(ThemeGraph, RescaleInExtendedPrecision) {
     pugi::xml_document doc;
     pugi::xml_node plots = doc.append_child("plots");
@@ -349,4 +369,78 @@ TEST(ThemeGraph, ScaleLabelsStandOnEqualSteps) {
     EXPECT_FALSE(inkIn(14, 18));
     EXPECT_FALSE(inkIn(32, 36));
     EXPECT_FALSE(inkIn(50, 54));
+}
+
+// A graph that moves on by one value is drawn by shifting its last picture; each picture must
+// still be the one a graph with the same values draws from nothing. Values rise and fall (the
+// scale changes with them), some steps add nothing, and a value now and then goes to one plot
+// only.
+TEST(ThemeGraph, AShiftedPictureIsTheWholeDrawing) {
+    struct Case {
+        int width;
+        int bufferSize;
+        bool antialias;
+        bool autoScale;
+        bool shifts; // the step between values is a whole number of pixels
+    };
+    const Case cases[] = {
+        {204, 103, true, true, true}, {204, 103, false, true, true}, {90, 31, true, false, true},
+        {90, 31, false, false, true}, {100, 40, true, true, false},  {60, 61, true, true, true},
+    };
+    pugi::xml_document doc;
+    pugi::xml_node plots = doc.append_child("plots");
+    plots.append_child("plot").append_attribute("colour").set_value(9227360);
+    plots.append_child("plot").append_attribute("colour").set_value(5547248);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << ", buffer " << c.bufferSize
+                                        << ", antialias " << c.antialias);
+        const auto makeGraph = [&] {
+            auto graph = std::make_unique<TThemeGraph>();
+            graph->X = 3;
+            graph->Y = 2;
+            graph->Width = c.width;
+            graph->Height = 54;
+            graph->BufferSize = c.bufferSize;
+            graph->Antialias = c.antialias;
+            graph->AutoScale = c.autoScale;
+            graph->ScaleSize = 37;
+            graph->BackgroundColour = 1972502;
+            graph->BorderColour = 5523520;
+            graph->BuildPlots(plots);
+            return graph;
+        };
+        const auto shifting = makeGraph();
+        std::vector<std::pair<double, double>> history;
+        quint32 seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return double((seed >> 8) % 4000) / 97.0;
+        };
+        TBitmap32 shifted;
+        TBitmap32 whole;
+        for (int step = 0; step < 150; ++step) {
+            const int kind = step % 11;
+            if (kind != 4) {
+                history.emplace_back(next(), kind == 7 ? -1.0 : next());
+                shifting->AddValue(shifting->Plot(0), history.back().first);
+                if (history.back().second >= 0)
+                    shifting->AddValue(shifting->Plot(1), history.back().second);
+            }
+            Fresh(shifted, c.width + 6, 58);
+            shifting->Draw(shifted);
+            const auto fresh = makeGraph();
+            for (const auto& [first, second] : history) {
+                fresh->AddValue(fresh->Plot(0), first);
+                if (second >= 0)
+                    fresh->AddValue(fresh->Plot(1), second);
+            }
+            Fresh(whole, c.width + 6, 58);
+            fresh->Draw(whole);
+            ASSERT_EQ(shifted.Image(), whole.Image()) << "at step " << step;
+        }
+        if (c.shifts)
+            EXPECT_GT(shifting->Shifts(), 100);
+        else
+            EXPECT_EQ(shifting->Shifts(), 0);
+    }
 }

@@ -89,6 +89,120 @@ void TThemeText::PrepareFont() {
     font_.ready = true;
     lines_.clear();
     glyphBoxes_.clear();
+    shapes_ = TShapes();
+}
+
+qreal TThemeText::Shape(TLine& line) const {
+    QTextLayout layout(line.text, font_.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    // Kept for the glyph runs below, which would otherwise shape the line again.
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
+    textLine.setLineWidth(1.0e6);
+    layout.endLayout();
+    const qreal baseline = textLine.ascent();
+    for (QGlyphRun run : textLine.glyphRuns()) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position.ry() -= baseline;
+        run.setPositions(positions);
+        line.runs.push_back(std::move(run));
+    }
+    return textLine.horizontalAdvance();
+}
+
+bool TThemeText::Compose(TLine& line, qreal& advance, const TLine& previous) const {
+    if (shapes_.glyphs.isEmpty())
+        return false;
+    const QString& text = line.text;
+    QList<quint32> glyphs(text.size());
+    QList<QPointF> positions(text.size());
+    // The glyphs the line has in common with its previous text stand where they stood: a pair
+    // the shaper kerns in a fixed part of the line ("To" of "Today") does not stop the rest
+    // from being put together. The last of them is where the line goes on from.
+    qsizetype from = 0;
+    if (previous.runs.size() == 1 &&
+        previous.runs.front().glyphIndexes().size() == previous.text.size()) {
+        const QGlyphRun& run = previous.runs.front();
+        if (run.rawFont() == shapes_.pattern.rawFont() && run.flags() == shapes_.pattern.flags()) {
+            while (from < text.size() && from < previous.text.size() &&
+                   text[from] == previous.text[from])
+                ++from;
+            const QList<quint32> kept = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            for (qsizetype i = 0; i < from; ++i) {
+                glyphs[i] = kept[i];
+                positions[i] = at[i];
+            }
+        }
+    }
+    qreal x = 0;
+    for (qsizetype i = from == 0 ? 0 : from - 1; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (i >= from && i > 0 &&
+            !shapes_.plainPairs.contains(quint32(text[i - 1].unicode()) << 16 | c))
+            return false;
+        const auto known = shapes_.glyphs.constFind(c);
+        if (known == shapes_.glyphs.cend())
+            return false;
+        if (i >= from) {
+            glyphs[i] = known->first;
+            positions[i] = QPointF(x, 0);
+        } else {
+            x = positions[i].x();
+        }
+        x += known->second;
+    }
+    QGlyphRun run = shapes_.pattern;
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    line.runs.push_back(std::move(run));
+    advance = x;
+    return true;
+}
+
+void TThemeText::Learn(const TLine& line, qreal advance) {
+    // Only one run of one glyph per character, in the font's own face, teaches anything: then
+    // the n-th glyph is the n-th character's.
+    const QString& text = line.text;
+    if (line.runs.size() != 1)
+        return;
+    const QGlyphRun& run = line.runs.front();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (glyphs.size() != text.size() || positions.size() != text.size() ||
+        positions.front() != QPointF(0, 0))
+        return;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].unicode() < 0x20 || text[i].unicode() > 0x7E || positions[i].y() != 0)
+            return;
+    const QRawFont font = run.rawFont();
+    if (shapes_.glyphs.isEmpty())
+        shapes_.pattern = run;
+    else if (shapes_.pattern.rawFont() != font || shapes_.pattern.flags() != run.flags())
+        return;
+    const QList<quint32> own = font.glyphIndexesForString(text);
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+    if (own.size() != glyphs.size() || advances.size() != glyphs.size())
+        return;
+    // A character is plain where it is its own glyph and the next one stands its plain advance
+    // further on; two plain neighbours are a plain pair. A kerned or joined pair is left out.
+    bool previousPlain = false;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const qreal next = i + 1 < glyphs.size() ? positions[i + 1].x() : advance;
+        const bool plain = glyphs[i] == own[i] && advances[i].y() == 0 &&
+                           next - positions[i].x() == advances[i].x();
+        if (plain) {
+            shapes_.glyphs.insert(text[i].unicode(), {glyphs[i], advances[i].x()});
+            if (previousPlain)
+                shapes_.plainPairs.insert(quint32(text[i - 1].unicode()) << 16 | text[i].unicode());
+        }
+        previousPlain = plain;
+    }
 }
 
 QRectF TThemeText::GlyphBox(const QRawFont& font, quint32 glyph) {
@@ -118,6 +232,8 @@ const TThemeText::TLine& TThemeText::LineAt(size_t index, QStringView text) {
     }
     if (recent.size() >= kRecentLines)
         recent.pop_back();
+    // Kept before the new layout goes in front: what the line showed last.
+    const TLine previous = recent.empty() ? TLine() : recent.front();
     recent.insert(recent.begin(), TLine());
     TLine& line = recent.front();
     ++shapings_;
@@ -135,36 +251,39 @@ const TThemeText::TLine& TThemeText::LineAt(size_t index, QStringView text) {
                     QRect(0, 0, std::max(line.width, 1), font_.height))
                   .adjusted(-em, -em, em, em);
     } else {
-        QTextLayout layout(line.text, font_.font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(Qt::LeftToRight);
-        layout.setTextOption(option);
-        // Kept for the glyph runs below, which would otherwise shape the line again.
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        QTextLine textLine = layout.createLine();
-        textLine.setLineWidth(1.0e6);
-        layout.endLayout();
-        line.width = qRound(textLine.horizontalAdvance());
-        const qreal baseline = textLine.ascent();
-        for (QGlyphRun run : textLine.glyphRuns()) {
-            QList<QPointF> positions = run.positions();
+        qreal advance = 0;
+        if (!Compose(line, advance, previous) && !shapes_.primed && !shapes_.glyphs.isEmpty()) {
+            // The second text of a line: most likely figures that will change every second.
+            // One line holding every pair of digits, and each digit beside each separator,
+            // teaches them all at once.
+            shapes_.primed = true;
+            TLine primer;
+            primer.text = QStringLiteral(
+                "00102030405060708091121314151617181922324252627282933435363738394454647484955657"
+                "585966768697787988990 0.1.2.3.4.5.6.7.8.9.0:1:2:3:4:5:6:7:8:9:0,1,2,3,4,5,6,7,8,"
+                "9,0 1 2 3 4 5 6 7 8 9 0/1/2/3/4/5/6/7/8/9/0-1-2-3-4-5-6-7-8-9-0%");
+            Learn(primer, Shape(primer));
+            Compose(line, advance, previous);
+        }
+        if (!line.runs.empty()) {
+            ++compositions_;
+        } else {
+            advance = Shape(line);
+            Learn(line, advance);
+        }
+        line.width = qRound(advance);
+        for (const QGlyphRun& run : line.runs) {
+            const QList<QPointF> positions = run.positions();
             const QList<quint32> glyphs = run.glyphIndexes();
             const QRawFont raw = run.rawFont();
-            for (qsizetype g = 0; g < positions.size(); ++g) {
-                positions[g].ry() -= baseline;
-                if (g < glyphs.size()) {
-                    const QRectF glyph = GlyphBox(raw, glyphs[g]).translated(positions[g]);
-                    const int m = font_.margin;
-                    if (!glyph.isEmpty())
-                        ink = Unite(ink, glyph.toAlignedRect()
-                                             .translated(0, font_.ascent)
-                                             .adjusted(-m, -m, m, m));
-                }
+            for (qsizetype g = 0; g < positions.size() && g < glyphs.size(); ++g) {
+                const QRectF glyph = GlyphBox(raw, glyphs[g]).translated(positions[g]);
+                const int m = font_.margin;
+                if (!glyph.isEmpty())
+                    ink = Unite(
+                        ink,
+                        glyph.toAlignedRect().translated(0, font_.ascent).adjusted(-m, -m, m, m));
             }
-            run.setPositions(positions);
-            line.runs.push_back(std::move(run));
         }
     }
     // Only ink is drawn: the glyphs' boxes, or for a whole text its measured box.

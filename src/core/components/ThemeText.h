@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <pugixml.hpp>
 #include <utility>
@@ -38,8 +39,11 @@ public:
     // The box the text covers when drawn now onto a surface of this height, ink included;
     // empty when no line can reach the surface.
     QRect Bounds(int surfaceHeight);
-    // Lines laid out (shaped) so far; an unchanged line drawn again does not count.
+    // Lines laid out (shaped or put together) so far; an unchanged line drawn again does not
+    // count.
     int Shapings() const { return shapings_; }
+    // Of those, the lines put together from what earlier shapings showed, without the shaper.
+    int Compositions() const { return compositions_; }
 
     // Distance from one line's top to the next: floor((size div 2 + 1) * lineSpace) + size,
     // the product taken in extended precision from the exact 64-bit line space.
@@ -64,8 +68,27 @@ private:
         bool ready = false;
     };
 
+    // What the lines shaped so far showed of the font: for each printable ASCII character its
+    // glyph and advance, and the pairs of characters that the shaper set one plain advance
+    // apart (no kerning, no ligature). Most new lines (a new rate, the next second of a clock)
+    // are made only of such pairs, and are put together from them without the shaper, to the
+    // same glyphs and positions.
+    struct TShapes {
+        QHash<char16_t, std::pair<quint32, qreal>> glyphs;
+        QSet<quint32> plainPairs; // first character << 16 | second
+        QGlyphRun pattern;        // a shaped run of the font, for its font and flags
+        bool primed = false;
+    };
+
     void PrepareFont();
     const TLine& LineAt(size_t index, QStringView text);
+    // Lays the line out with the shaper into its runs; returns its advance.
+    qreal Shape(TLine& line) const;
+    // Puts the line's runs together from what it shares with its previous text and from known
+    // pairs; false when a pair is not known.
+    bool Compose(TLine& line, qreal& advance, const TLine& previous) const;
+    // Takes note of what a shaped line showed.
+    void Learn(const TLine& line, qreal advance);
     // Calls f(line, left, top) for each line that may reach a surface of this height.
     template <class F> void ForEachLine(int surfaceHeight, F&& f);
 
@@ -76,5 +99,7 @@ private:
     std::vector<std::pair<QRawFont, QHash<quint32, QRectF>>> glyphBoxes_;
     QString value_;        // the "value" read last
     QByteArray valueUtf8_; // its text in the node, when it is one plain piece
+    TShapes shapes_;
     int shapings_ = 0;
+    int compositions_ = 0;
 };

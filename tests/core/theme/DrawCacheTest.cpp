@@ -224,3 +224,51 @@ TEST(DecimalNumbers, ReadAsTextToNumberReadsThem) {
             << text << " " << expected << " " << got;
     }
 }
+
+// New lines made of character pairs that earlier lines showed set plainly side by side are put
+// together without the shaper, keeping what they share with the line's previous text; they
+// must come out as a shaped line does. Pairs the shaper kerns or joins ("AV", "To", "fi") are
+// never taken apart, even after each character was seen alone.
+TEST(TextCache, ALinePutTogetherIsDrawnAsAShapedOne) {
+    // Whether the lines can be put together: not where a kerned pair follows the figures.
+    const std::pair<const char*, bool> formats[] = {
+        {"%1.%2 KB/s", true},         {"%3:%1:%2", true},     {"Today  %1.%2 MB", true},
+        {"AV To %2 fi %1 Wa", false}, {"%1 AV %2 To", false},
+    };
+    for (const bool bold : {false, true})
+        for (const auto& [format, composed] : formats) {
+            SCOPED_TRACE(testing::Message() << (bold ? "bold " : "regular ") << format);
+            TThemeText text;
+            text.X = 3;
+            text.Y = 1;
+            text.Width = 110;
+            text.Font.Bold = bold;
+            quint32 seed = 99;
+            const auto next = [&seed](int n) {
+                seed = seed * 1103515245u + 12345u;
+                return QStringLiteral("%1").arg(int((seed >> 8) % quint32(n)), 2, 10,
+                                                QLatin1Char('0'));
+            };
+            std::vector<QString> lines = {QStringLiteral("A V T o f i W a"), QStringLiteral("AV"),
+                                          QStringLiteral("To"), QStringLiteral("fi")};
+            for (int i = 0; i < 60; ++i)
+                lines.push_back(QString::fromLatin1(format).arg(next(1000), next(100), next(24)));
+            lines.push_back(QStringLiteral("AV"));
+            lines.push_back(QStringLiteral("fi"));
+            for (const QString& line : lines) {
+                text.Text = line;
+                TThemeText fresh;
+                fresh.X = text.X;
+                fresh.Y = text.Y;
+                fresh.Width = text.Width;
+                fresh.Font = text.Font;
+                fresh.Text = line;
+                ASSERT_EQ(Drawn(text), Drawn(fresh)) << line.toStdString();
+                ASSERT_EQ(text.Bounds(60), fresh.Bounds(60)) << line.toStdString();
+                EXPECT_EQ(fresh.Compositions(), 0);
+            }
+            if (composed) {
+                EXPECT_GT(text.Compositions(), 50);
+            }
+        }
+}

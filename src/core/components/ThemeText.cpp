@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -165,6 +166,30 @@ bool TThemeText::Compose(TLine& line, qreal& advance, const TLine& previous) con
     return true;
 }
 
+void TThemeText::WarmGlyphs() {
+    // Figures land at any fraction of a pixel, and so does all that follows them on the line;
+    // the font makes a glyph image for each quarter of a pixel the first time a glyph is drawn
+    // there. Each character known so far is drawn once at every quarter now, so that those
+    // images are made at once rather than one by one over the first minutes of drawing.
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    qreal x = 0;
+    for (auto known = shapes_.glyphs.cbegin(); known != shapes_.glyphs.cend(); ++known) {
+        glyphs.append(known->first);
+        positions.append(QPointF(x, 0));
+        x += known->second + 1;
+    }
+    QImage scratch(qCeil(x) + 2, font_.height + 2, QImage::Format_RGB32);
+    if (glyphs.isEmpty() || scratch.isNull())
+        return;
+    QGlyphRun run = shapes_.pattern;
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    QPainter painter(&scratch);
+    for (int quarter = 0; quarter < 4; ++quarter)
+        painter.drawGlyphRun(QPointF(quarter / 4.0, font_.ascent), run);
+}
+
 void TThemeText::Learn(const TLine& line, qreal advance) {
     // Only one run of one glyph per character, in the font's own face, teaches anything: then
     // the n-th glyph is the n-th character's.
@@ -263,6 +288,7 @@ const TThemeText::TLine& TThemeText::LineAt(size_t index, QStringView text) {
                 "585966768697787988990 0.1.2.3.4.5.6.7.8.9.0:1:2:3:4:5:6:7:8:9:0,1,2,3,4,5,6,7,8,"
                 "9,0 1 2 3 4 5 6 7 8 9 0/1/2/3/4/5/6/7/8/9/0-1-2-3-4-5-6-7-8-9-0%");
             Learn(primer, Shape(primer));
+            WarmGlyphs();
             Compose(line, advance, previous);
         }
         if (!line.runs.empty()) {

@@ -87,6 +87,8 @@ private:
     // Puts the line's runs together from what it shares with its previous text and from known
     // pairs; false when a pair is not known.
     bool Compose(TLine& line, qreal& advance, const TLine& previous) const;
+    // Has the font make the glyph images of the known characters at every sub-pixel offset.
+    void WarmGlyphs();
     // Takes note of what a shaped line showed.
     void Learn(const TLine& line, qreal advance);
     // Calls f(line, left, top) for each line that may reach a surface of this height.

@@ -5,6 +5,7 @@
 #include "raster/Polygon32.h"
 
 #include <QLocale>
+#include <QPainter>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -217,15 +218,18 @@ bool TThemeGraph::TPlotsDrawn::SameGeometry(const TPlotsDrawn& other) const {
 }
 
 void TThemeGraph::FillPlots(TBitmap32& target, int alpha, int scaleWidth, int from) const {
+    if (target.Image().isNull() || plots_.empty())
+        return;
+    QPainter painter(&target.Image());
+    TPolygon32::BeginFill(painter, target, Antialias);
     TPolygon32 polygon;
-    polygon.Antialiased = Antialias;
     for (const auto& plot : plots_) {
         polygon.Clear();
         const std::vector<QPoint> points = PlotPoints(*plot, scaleWidth, from);
         polygon.Reserve(qsizetype(points.size()));
         for (const QPoint& point : points)
             polygon.Add(point.x(), point.y());
-        polygon.Fill(target, WithAlpha(plot->Colour(), alpha));
+        polygon.Fill(painter, WithAlpha(plot->Colour(), alpha));
     }
 }
 

@@ -11,9 +11,19 @@ void TPolygon32::Fill(TBitmap32& surface, TSurfaceColour colour) const {
     if (points_.size() < 3 || surface.Image().isNull() || (colour >> 24) == 0)
         return;
     QPainter painter(&surface.Image());
+    BeginFill(painter, surface, Antialiased);
+    Fill(painter, colour);
+}
+
+void TPolygon32::BeginFill(QPainter& painter, const TBitmap32& surface, bool antialiased) {
     surface.ApplyClip(painter);
-    painter.setRenderHint(QPainter::Antialiasing, Antialiased);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
     painter.setPen(Qt::NoPen);
+}
+
+void TPolygon32::Fill(QPainter& painter, TSurfaceColour colour) const {
+    if (points_.size() < 3 || (colour >> 24) == 0)
+        return;
     painter.setBrush(QColor::fromRgba(colour));
     painter.drawPolygon(QPolygon(points_), Qt::OddEvenFill);
 }

@@ -214,6 +214,16 @@ TThemeComposition::TLayer TThemeComposition::LayerOf(TThemeElement* element,
           << shape->BorderThickness << shape->Style;
         layer.Box = BoxOf(shape->X, shape->Y, qint64(shape->X) + shape->Width,
                           qint64(shape->Y) + shape->Height, PenMargin(shape->BorderThickness));
+        // A rectangle without background draws only its border: a change inside it (a figure
+        // within a frame) does not draw the frame again.
+        const qint64 inset = qint64(std::max(shape->BorderThickness, 1)) + 2;
+        if (shape->Style == 0 && shape->BackgroundTransparent && shape->Width > 2 * inset &&
+            shape->Height > 2 * inset) {
+            layer.Hole = BoxOf(qint64(shape->X) + inset, qint64(shape->Y) + inset,
+                               qint64(shape->X) + shape->Width - inset,
+                               qint64(shape->Y) + shape->Height - inset, 0) &
+                         layer.Box;
+        }
     } else if (auto* progress = dynamic_cast<TThemeProgress*>(component)) {
         layer.Kind = kProgress;
         f << ThemeColourToSurface(progress->BorderColour) << int(progress->BorderStyle)
@@ -335,6 +345,9 @@ void TThemeComposition::Paint(ICanvas* canvas) {
             for (size_t i = 0; i < layers.size(); ++i) {
                 const QRect& box = layers[i].Box;
                 if (box.isEmpty() || !region.intersects(box))
+                    continue;
+                const QRect& hole = layers[i].Hole;
+                if (!hole.isEmpty() && (region.intersected(box) - hole).isEmpty())
                     continue;
                 // An element wholly inside the redrawn part needs no clip, and draws faster
                 // without one.

@@ -59,6 +59,7 @@ public:
         QVarLengthArray<qint64, 32> Fields;
         QString Texts;
         QRect Box;
+        QRect Hole; // inside the box, pixels the element leaves as they are (a frame's inside)
         bool SameDrawing(const TLayer& other) const {
             return Element == other.Element && Kind == other.Kind && Fields == other.Fields &&
                    Texts == other.Texts;

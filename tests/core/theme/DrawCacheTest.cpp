@@ -1,5 +1,6 @@
 // The text component lays a line out again only when its text or font changed, and the
 // composition redraws only what changed, drawing the picture a full redraw draws.
+#include "components/ThemeShape.h"
 #include "components/ThemeText.h"
 #include "raster/Bitmap32.h"
 #include "support/TestSupport.h"
@@ -152,12 +153,38 @@ TEST_F(PartialPaintTest, OnlyWhatChangedIsRedrawnAndThePictureIsTheFullOne) {
     const QRect redrawn = composition.LastRedrawn().boundingRect();
     EXPECT_FALSE(redrawn.isEmpty());
     EXPECT_LT(redrawn.bottom(), 60);          // the second text is not touched
-    EXPECT_EQ(composition.LastDrawings(), 3); // main, the frame under it, and the text
+    EXPECT_EQ(composition.LastDrawings(), 2); // main and the text, inside the frame's border
     EXPECT_EQ(Shown(), Full());
 
     composition.Refresh(); // the graph takes a value: its box is redrawn
     EXPECT_TRUE(composition.LastRedrawn().intersects(QRect(110, 10, 80, 40)));
     EXPECT_EQ(Shown(), Full());
+}
+
+// A frame without background is drawn again only where a change reaches its border.
+TEST_F(PartialPaintTest, AFrameIsDrawnAgainOnlyWhereAChangeReachesItsBorder) {
+    TThemeComposition& composition = theme.Composition();
+    Text("B").Text = QStringLiteral("well inside");
+    composition.Paint();
+    EXPECT_EQ(composition.LastDrawings(), 2); // main and the text
+    EXPECT_EQ(Shown(), Full());
+
+    Text("B").X = -6; // now across the frame's left edge
+    composition.Paint();
+    Text("B").Text = QStringLiteral("over the edge");
+    composition.Paint();
+    EXPECT_EQ(composition.LastDrawings(), 3);
+    EXPECT_EQ(Shown(), Full());
+
+    for (const int thickness : {4, 40}) {
+        theme.Elements().Find(QStringLiteral("Back"))->Component()->X = 0;
+        dynamic_cast<TThemeShape*>(theme.Elements().Find(QStringLiteral("Back"))->Component())
+            ->BorderThickness = thickness;
+        composition.Paint();
+        Text("A").Text = QStringLiteral("thick %1").arg(thickness);
+        composition.Paint();
+        EXPECT_EQ(Shown(), Full()) << thickness;
+    }
 }
 
 TEST_F(PartialPaintTest, EditsMovesAndReorderingShowAsAFullRedrawWould) {

@@ -2,6 +2,7 @@
 
 #include "config/AtomicFile.h"
 #include "config/Product.h"
+#include "seams/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,7 @@ std::optional<QByteArray> ReadSmallFile(const QString& path) {
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.read(kMaxListSize + 1);
+    QByteArray bytes = ReadAtMost(file, kMaxListSize);
     if (bytes.size() > kMaxListSize || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;

@@ -138,7 +138,7 @@ void TSettingsFile::Load() const {
         QFile file;
         const bool opened = OpenRegularFile(file, fileName_) && file.size() <= kMaxFileSize;
         if (opened)
-            data = file.read(kMaxFileSize + 1);
+            data = ReadAtMost(file, kMaxFileSize);
         unusable_ = !opened || data.size() > kMaxFileSize || file.error() != QFileDevice::NoError;
         if (unusable_)
             data.clear();

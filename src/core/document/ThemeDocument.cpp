@@ -154,7 +154,7 @@ TThemeDocumentPtr LoadThemeDocument(const QString& fileName) {
     QFile file;
     if (!OpenRegularFile(file, fileName) || file.size() > kMaxThemeFileSize)
         return nullptr;
-    const QByteArray text = file.read(kMaxThemeFileSize + 1);
+    const QByteArray text = ReadAtMost(file, kMaxThemeFileSize);
     if (text.size() > kMaxThemeFileSize)
         return nullptr;
     return ParseThemeDocument(text, fileName);

@@ -17,6 +17,11 @@ bool ReplaceFile(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+QByteArray ReadAtMost(QFile& file, qint64 limit) {
+    const qint64 size = file.isSequential() ? -1 : file.size() - file.pos();
+    return file.read(size >= 0 && size < limit ? size + 1 : limit + 1);
+}
+
 bool IsRegularFile(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)

@@ -19,3 +19,7 @@ bool OpenRegularFileForWriting(QFile& file, const QString& path, bool append);
 // Whether the path names a regular file (after following links), as opposed to a folder, a
 // FIFO, a device or a socket, which must not be opened as data.
 bool IsRegularFile(const QString& path);
+// At most `limit` + 1 bytes of an open file, one past the limit being enough to tell a file
+// that is too large. Read to the file's size when it has one: a read of the limit would reserve
+// that much memory for a file of a few kilobytes.
+QByteArray ReadAtMost(QFile& file, qint64 limit);

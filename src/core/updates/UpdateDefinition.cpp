@@ -1,5 +1,7 @@
 #include "updates/UpdateDefinition.h"
 
+#include "seams/FileSystem.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -85,7 +87,7 @@ TUpdateDefinition ReadUpdateDefinition(const QString& fileName) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // One byte past the bound is enough to know the file is too large.
-    return ParseUpdateDefinition(file.read(MaxDefinitionSize + 1));
+    return ParseUpdateDefinition(ReadAtMost(file, MaxDefinitionSize));
 }
 
 qsizetype ChooseMirror(qsizetype count, QRandomGenerator& random) {

@@ -68,9 +68,7 @@ QByteArray ReadLogBytes(const QString& fileName) {
     if (file.size() > TArchive::kMaxFileSize)
         throw EArchiveError(
             QStringLiteral("The log file '%1' is too large to be a usage log.").arg(fileName));
-    // Read to the size found, not to the limit: a read of the limit reserves that much memory
-    // for a log of a few kilobytes.
-    const QByteArray bytes = file.read(file.size());
+    const QByteArray bytes = ReadAtMost(file, TArchive::kMaxFileSize);
     if (file.error() != QFileDevice::NoError)
         throw EArchiveError(QStringLiteral("The log file '%1' could not be read.").arg(fileName));
     return bytes;
@@ -81,7 +79,7 @@ QByteArray ReadJournal(const QString& logFile) {
     QFile file;
     if (!OpenRegularFile(file, LogJournal::PathOf(logFile)) || file.size() > LogJournal::kMaxSize)
         return {};
-    return file.read(file.size());
+    return ReadAtMost(file, LogJournal::kMaxSize);
 }
 
 bool Storable(const TUsageRecord& r) {

@@ -7,6 +7,7 @@
 #include "config/SettingsFile.h"
 #include "config/Toolbox.h"
 #include "seams/Desktop.h"
+#include "seams/FileSystem.h"
 #include "seams/Messages.h"
 #include "seams/Shell.h"
 #include "theme/Theme.h"
@@ -765,7 +766,7 @@ void TFSettings::AddonsPageArrived() {
     QFile file(pageFile_);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
-        bytes = file.read(MaxPageSize + 1);
+        bytes = ReadAtMost(file, MaxPageSize);
     file.close();
     QFile::remove(pageFile_);
     if (!served || bytes.isEmpty() || bytes.size() > MaxPageSize) {

@@ -1,9 +1,11 @@
 #include "seams/Dialogs.h"
+#include "seams/FileSystem.h"
 #include "seams/Messages.h"
 
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(PostedMessages, AreShownAfterTheStepInTheOrderTheyWerePosted) {
@@ -44,4 +46,25 @@ TEST(Dialogs, WithoutWindowsEveryDialogIsCancelled) {
     EXPECT_TRUE(Dialogs().OpenFile({}, {}, {}, {}).isEmpty());
     EXPECT_FALSE(Dialogs().ChooseColour(Qt::red).has_value());
     EXPECT_FALSE(Dialogs().ChooseFont(QFont()).has_value());
+}
+
+// A bounded read gives the whole of a file within the bound and one byte past it for a larger
+// file, from wherever the file was left.
+TEST(FileSystem, ReadAtMostStopsOneBytePastTheLimit) {
+    QTemporaryDir dir;
+    const struct {
+        qint64 size;
+        qint64 skipped;
+        qint64 expected;
+    } cases[] = {{0, 0, 0}, {5, 0, 5}, {10, 0, 10}, {11, 0, 11}, {4000, 0, 11}, {30, 25, 5}};
+    for (const auto& c : cases) {
+        QFile file(dir.filePath(QStringLiteral("data")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(c.size, 'x'));
+        file.close();
+        ASSERT_TRUE(OpenRegularFile(file, file.fileName()));
+        file.seek(c.skipped);
+        EXPECT_EQ(ReadAtMost(file, 10).size(), c.expected) << c.size << " " << c.skipped;
+        file.close();
+    }
 }

@@ -31,6 +31,7 @@ LONG = seconds("LONG_SECONDS", 30)
 RSS_SECONDS = seconds("RSS_SECONDS", 20)
 STRACE_SECONDS = seconds("STRACE_SECONDS", 100)
 STARTUP_RUNS = int(os.environ.get("STARTUP_RUNS", "3"))
+REPEATS = max(1, int(os.environ.get("REPEATS", "3")))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -230,16 +231,29 @@ def count_calls(calls, *names):
 
 def instructions_per_update(command, env, workdir, label, update_functions, marker=MARKER,
                             warmup=0.0):
+    """Instructions per update by the difference of a short and a long run, REPEATS times;
+    the median of the repetitions is the figure, their range shows the spread."""
     results = []
-    for duration in (SHORT, LONG):
-        out = os.path.join(workdir, f"callgrind.{label}.{int(duration)}")
-        total, calls = callgrind_run(command, env, duration, out, marker, warmup)
-        updates = count_calls(calls, *update_functions)
-        results.append((duration, total, updates))
-    (_, i1, u1), (_, i2, u2) = results
-    per_update = (i2 - i1) / (u2 - u1) if u2 != u1 else float("nan")
-    fixed = i1 - per_update * u1
-    return {"per_update": per_update, "runs": results, "fixed": fixed}
+    estimates = []
+    for repeat in range(REPEATS):
+        pair = []
+        for duration in (SHORT, LONG):
+            out = os.path.join(workdir, f"callgrind.{label}.{repeat}.{int(duration)}")
+            total, calls = callgrind_run(command, env, duration, out, marker, warmup)
+            updates = count_calls(calls, *update_functions)
+            pair.append((duration, total, updates))
+        results.extend(pair)
+        (_, i1, u1), (_, i2, u2) = pair
+        if u2 != u1:
+            per_update = (i2 - i1) / (u2 - u1)
+            estimates.append((per_update, i1 - per_update * u1))
+    if not estimates:
+        return {"per_update": float("nan"), "spread": (float("nan"),) * 2, "runs": results,
+                "fixed": float("nan")}
+    estimates.sort()
+    per_update, fixed = estimates[len(estimates) // 2]
+    return {"per_update": per_update, "spread": (estimates[0][0], estimates[-1][0]),
+            "runs": results, "fixed": fixed}
 
 
 def rss_run(command, env, marker=MARKER, warmup=0.0):
@@ -407,9 +421,12 @@ def main():
         return f"{a / b:.2f}" if b else "-"
 
     rows = [
-        ("instructions per update", f"{cg['per_update'] / 1e6:.3f} M",
+        ("instructions per update (median of %d)" % REPEATS, f"{cg['per_update'] / 1e6:.3f} M",
          conky and f"{conky['cg']['per_update'] / 1e6:.3f} M",
          conky and ratio(cg["per_update"], conky["cg"]["per_update"])),
+        ("instructions per update, lowest to highest",
+         "%.3f–%.3f M" % tuple(v / 1e6 for v in cg["spread"]),
+         conky and "%.3f–%.3f M" % tuple(v / 1e6 for v in conky["cg"]["spread"]), None),
         ("start-up + shut-down instructions", f"{cg['fixed'] / 1e6:.1f} M",
          conky and f"{conky['cg']['fixed'] / 1e6:.1f} M", None),
         ("peak RSS (VmHWM)", f"{rss:.1f} MiB", conky and f"{conky['rss']:.1f} MiB",

@@ -309,13 +309,19 @@ void TThemeGraph::Draw(TBitmap32& surface) {
         WorkSurface.Font = Font;
         scaleWidth = WorkSurface.TextWidth(ScaleText(ScaleSize)) + 7;
     }
-    if (opaque) {
+    // A kept picture doubles the memory of a graph: a very large one is drawn whole instead.
+    const bool kept = opaque && qint64(w) * h <= kMaxKeptPixels;
+    if (kept) {
         DrawPlots(scaleWidth);
         // Row by row: one copy of the whole picture would be a byte-wise string move.
         QImage& work = WorkSurface.Image();
         const QImage& plots = plotsLayer_.Image();
         for (int y = 0; y < h; ++y)
             std::memcpy(work.scanLine(y), plots.constScanLine(y), size_t(w) * 4);
+    } else if (opaque) {
+        plotsLayer_.SetSize(0, 0);
+        plotsDrawn_.reset();
+        WorkSurface.Clear(ThemeColourToSurface(BackgroundColour));
     } else if (!BackgroundTransparent) {
         polygon.Add(0, -1);
         polygon.Add(Width, -1);
@@ -323,7 +329,7 @@ void TThemeGraph::Draw(TBitmap32& surface) {
         polygon.Add(0, Height);
         polygon.Fill(WorkSurface, WithAlpha(BackgroundColour, alpha));
     }
-    if (!opaque)
+    if (!kept)
         FillPlots(WorkSurface, alpha, scaleWidth, INT_MIN);
     if (ShowScale) {
         const int f = Font.Size + 10;

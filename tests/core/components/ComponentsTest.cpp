@@ -444,3 +444,34 @@ TEST(ThemeGraph, AShiftedPictureIsTheWholeDrawing) {
             EXPECT_EQ(shifting->Shifts(), 0);
     }
 }
+
+// A graph too large to keep a second picture of is drawn whole each time, as before.
+TEST(ThemeGraph, AVeryLargeGraphIsDrawnWhole) {
+    pugi::xml_document doc;
+    pugi::xml_node plots = doc.append_child("plots");
+    plots.append_child("plot").append_attribute("colour").set_value(9227360);
+    const auto makeGraph = [&] {
+        auto graph = std::make_unique<TThemeGraph>();
+        graph->Width = 2048;
+        graph->Height = 600;
+        graph->BufferSize = 1025; // a step of two pixels
+        graph->BackgroundColour = 1972502;
+        graph->BuildPlots(plots);
+        return graph;
+    };
+    ASSERT_GT(qint64(2048) * 600, TThemeGraph::kMaxKeptPixels);
+    const auto graph = makeGraph();
+    const auto fresh = makeGraph();
+    TBitmap32 drawn;
+    TBitmap32 whole;
+    for (int step = 1; step <= 3; ++step) {
+        graph->AddValue(graph->Plot(0), step * 7.0);
+        fresh->AddValue(fresh->Plot(0), step * 7.0);
+        Fresh(drawn, 2048, 600);
+        graph->Draw(drawn);
+    }
+    Fresh(whole, 2048, 600);
+    fresh->Draw(whole);
+    EXPECT_EQ(drawn.Image(), whole.Image());
+    EXPECT_EQ(graph->Shifts(), 0);
+}

@@ -126,8 +126,7 @@ bool TThemeText::Compose(TLine& line, qreal& advance, const TLine& previous) con
     // the shaper kerns in a fixed part of the line ("To" of "Today") does not stop the rest
     // from being put together. The last of them is where the line goes on from.
     qsizetype from = 0;
-    if (previous.runs.size() == 1 &&
-        previous.runs.front().glyphIndexes().size() == previous.text.size()) {
+    if (previous.glyphPerCharacter) {
         const QGlyphRun& run = previous.runs.front();
         if (run.rawFont() == shapes_.pattern.rawFont() && run.flags() == shapes_.pattern.flags()) {
             while (from < text.size() && from < previous.text.size() &&
@@ -162,6 +161,7 @@ bool TThemeText::Compose(TLine& line, qreal& advance, const TLine& previous) con
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     line.runs.push_back(std::move(run));
+    line.glyphPerCharacter = true;
     advance = x;
     return true;
 }
@@ -190,7 +190,7 @@ void TThemeText::WarmGlyphs() {
         painter.drawGlyphRun(QPointF(quarter / 4.0, font_.ascent), run);
 }
 
-void TThemeText::Learn(const TLine& line, qreal advance) {
+void TThemeText::Learn(TLine& line, qreal advance) {
     // Only one run of one glyph per character, in the font's own face, teaches anything: then
     // the n-th glyph is the n-th character's.
     const QString& text = line.text;
@@ -211,6 +211,7 @@ void TThemeText::Learn(const TLine& line, qreal advance) {
     else if (shapes_.pattern.rawFont() != font || shapes_.pattern.flags() != run.flags())
         return;
     const QList<quint32> own = font.glyphIndexesForString(text);
+    line.glyphPerCharacter = own == glyphs;
     const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
     if (own.size() != glyphs.size() || advances.size() != glyphs.size())
         return;

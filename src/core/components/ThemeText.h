@@ -58,6 +58,8 @@ private:
         std::vector<QGlyphRun> runs;
         int width = 0; // as the font's metrics measure the text
         QRect box;     // ink and advance, from the line's top-left
+        // One run whose n-th glyph is the n-th character's own glyph in the learned font.
+        bool glyphPerCharacter = false;
     };
     struct TFont {
         TFontDesc desc;
@@ -89,8 +91,8 @@ private:
     bool Compose(TLine& line, qreal& advance, const TLine& previous) const;
     // Has the font make the glyph images of the known characters at every sub-pixel offset.
     void WarmGlyphs();
-    // Takes note of what a shaped line showed.
-    void Learn(const TLine& line, qreal advance);
+    // Takes note of what a shaped line showed, and marks a line of one glyph per character.
+    void Learn(TLine& line, qreal advance);
     // Calls f(line, left, top) for each line that may reach a surface of this height.
     template <class F> void ForEachLine(int surfaceHeight, F&& f);
 

@@ -256,6 +256,33 @@ def instructions_per_update(command, env, workdir, label, update_functions, mark
             "runs": results, "fixed": fixed}
 
 
+def steady_per_update(command, env, workdir, label, update_functions):
+    """Instructions per update between SHORT and LONG seconds of one run: the counts are dumped
+    at both moments, so what varies from one start-up to the next does not enter the figure.
+    The median of REPEATS runs."""
+    figures = []
+    for repeat in range(REPEATS):
+        out = os.path.join(workdir, f"callgrind.{label}.steady.{repeat}")
+        run = Run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"] + command,
+                  env)
+        run.wait_ready()
+        time.sleep(SHORT)
+        subprocess.run(["callgrind_control", "--dump", str(run.process.pid)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(LONG - SHORT)
+        subprocess.run(["callgrind_control", "--dump", str(run.process.pid)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        run.stop()
+        # The second dump holds what happened between the two.
+        if os.path.exists(out + ".2"):
+            total, calls = parse_callgrind(out + ".2")
+            updates = count_calls(calls, *update_functions)
+            if updates:
+                figures.append(total / updates)
+    figures.sort()
+    return figures
+
+
 def rss_run(command, env, marker=MARKER, warmup=0.0):
     run = Run(command, env, marker, warmup)
     run.wait_ready()
@@ -404,6 +431,8 @@ def main():
                   file=sys.stderr)
             cg = instructions_per_update(program, fresh(), work, "meterlyn",
                                          ["TThemeComposition::Refresh()"])
+            steady = steady_per_update(program, fresh(), work, "meterlyn",
+                                       ["TThemeComposition::Refresh()"])
             print("peak RSS ...", file=sys.stderr)
             rss, code = rss_run(program, fresh())
             print("start-up ...", file=sys.stderr)
@@ -427,6 +456,10 @@ def main():
         ("instructions per update, lowest to highest",
          "%.3f–%.3f M" % tuple(v / 1e6 for v in cg["spread"]),
          conky and "%.3f–%.3f M" % tuple(v / 1e6 for v in conky["cg"]["spread"]), None),
+        ("instructions per update between %g s and %g s of one run (median of %d)" %
+         (SHORT, LONG, REPEATS),
+         "%.3f M (%.3f–%.3f)" % (steady[len(steady) // 2] / 1e6, steady[0] / 1e6,
+                                 steady[-1] / 1e6) if steady else "-", None, None),
         ("start-up + shut-down instructions", f"{cg['fixed'] / 1e6:.1f} M",
          conky and f"{conky['cg']['fixed'] / 1e6:.1f} M", None),
         ("peak RSS (VmHWM)", f"{rss:.1f} MiB", conky and f"{conky['rss']:.1f} MiB",

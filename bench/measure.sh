@@ -9,8 +9,9 @@
 #
 # Durations (seconds) can be changed through the environment: SHORT_SECONDS (10),
 # LONG_SECONDS (30), RSS_SECONDS (20), STRACE_SECONDS (100), STARTUP_RUNS (3); REPEATS (3) pairs
-# of callgrind runs are made, and the median pair gives the instructions per update. Nothing
-# else should run meanwhile: a busy machine changes what the program does in a second.
+# of callgrind runs are made, and the median pair gives the instructions per update; as many
+# single runs count what happens between 10 s and 30 s of each, free of start-up differences.
+# Nothing else should run meanwhile: a busy machine changes what the program does in a second.
 # Needs: Xvfb, valgrind, strace, python3; conky (Debian package conky-std) for the comparison.
 set -euo pipefail
 

@@ -309,8 +309,12 @@ void TThemeGraph::Draw(TBitmap32& surface) {
         WorkSurface.Font = Font;
         scaleWidth = WorkSurface.TextWidth(ScaleText(ScaleSize)) + 7;
     }
-    // A kept picture doubles the memory of a graph: a very large one is drawn whole instead.
-    const bool kept = opaque && qint64(w) * h <= kMaxKeptPixels;
+    // A picture of the plots is kept only where it can be shifted: the step between values is
+    // a whole number of pixels. It doubles the memory of a graph, so a very large one is drawn
+    // whole instead.
+    const qint64 span = qint64(Width) - scaleWidth;
+    const bool wholeSteps = BufferSize >= 2 && span > 0 && span % (BufferSize - 1) == 0;
+    const bool kept = opaque && wholeSteps && qint64(w) * h <= kMaxKeptPixels;
     if (kept) {
         DrawPlots(scaleWidth);
         // Row by row: one copy of the whole picture would be a byte-wise string move.

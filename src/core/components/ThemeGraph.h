@@ -91,7 +91,8 @@ public:
 
     // Pictures of the plots made by shifting the last one rather than by drawing it whole.
     int Shifts() const { return shifts_; }
-    // Graphs larger than this keep no picture of their plots.
+    // Graphs larger than this keep no picture of their plots, nor do graphs whose step between
+    // values is not a whole number of pixels.
     static constexpr qint64 kMaxKeptPixels = qint64(1) << 20;
 
 private:

@@ -1,5 +1,6 @@
 // Inputs the fuzz targets for themes, usage logs and config.ini found interesting, with their
 // seeds, replayed as the targets run them: each may be refused, none may crash or hang.
+#include "UsageLogInput.h"
 #include "config/SettingsFile.h"
 #include "document/ThemeErrors.h"
 #include "support/ScriptedInterfaceTable.h"
@@ -66,31 +67,16 @@ TEST(FuzzReplay, Themes) {
 TEST(FuzzReplay, UsageLogs) {
     TestEnvironment env;
     const QString key = QStringLiteral("00-1A-2B-3C-4D-5E");
-    const QString log = env.DataPath() + QStringLiteral("Logs/") + key + QStringLiteral(".dat");
+    const QString logs = env.DataPath() + QStringLiteral("Logs/");
+    QDir().mkpath(logs);
     const QStringList inputs = Inputs(QStringLiteral("usage/fuzz"), QStringLiteral("usagelog"));
     ASSERT_FALSE(inputs.isEmpty());
     for (const QString& input : inputs) {
         const QByteArray bytes = Read(input);
-        const qsizetype split =
-            bytes.isEmpty()
-                ? 0
-                : std::min<qsizetype>(bytes.size() - 1, (static_cast<quint8>(bytes[0]) % 16) * 24);
-        env.WriteFile(QStringLiteral("Logs/") + key + QStringLiteral(".dat"), bytes.mid(1, split));
-        env.WriteFile(QStringLiteral("Logs/") + key + QStringLiteral(".dat.journal"),
-                      bytes.mid(1 + split));
-        env.clock.Set(46367.5 + (bytes.size() % 400) - 200);
+        UsageLogInput::Write(bytes, logs, key);
+        env.clock.Set(UsageLogInput::Now(bytes));
         try {
-            TArchive archive(key);
-            for (int period = ThisHour; period <= AllRecords; ++period)
-                for (int kind = KindIn; kind <= KindBoth; ++kind)
-                    archive.Total(period, kind);
-            for (int second = 0; second < 30; ++second)
-                archive.Add(1000, 10);
-            const quint64 today = archive.Total(Today, KindIn);
-            archive.Flush();
-            TArchive again(key);
-            EXPECT_EQ(again.Total(Today, KindIn), today) << qPrintable(input);
-            TArchive::ReadRecords(log);
+            EXPECT_TRUE(UsageLogInput::Exercise(logs, key)) << qPrintable(input);
         } catch (const EArchiveError&) {
         }
         DiscardPostedMessages();

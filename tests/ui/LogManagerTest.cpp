@@ -3,6 +3,7 @@
 #include "config/SettingsFile.h"
 #include "support/ScriptedInterfaceTable.h"
 #include "support/TestSupport.h"
+#include "support/TwoAdapters.h"
 #include "ui/display/Display.h"
 #include "usage/DataMine.h"
 #include "usage/UsageReport.h"
@@ -27,8 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-using Row = ScriptedInterfaceTable;
-const QString kEth = QStringLiteral("00-1A-2B-3C-4D-5E");
 const QString kZero = QStringLiteral("00-00-00-00-00-00");
 const QString kLog = QStringLiteral("Logs/00-1A-2B-3C-4D-5E.dat");
 
@@ -45,26 +44,11 @@ QByteArray FiveDays() {
     return bytes;
 }
 
-class LogManagerTest : public ::testing::Test {
+class LogManagerTest : public TwoAdaptersTest {
 protected:
-    void SetUp() override {
-        QLocale::setDefault(QLocale::c());
-        AverageData = 0;
-        table.rows = {Row::Row(2, QStringLiteral("eth0"), 0x5E),
-                      Row::Row(1, QStringLiteral("lo"), 0)};
-    }
-    void TearDown() override {
-        env.DestroyDataMine();
-        AverageData = 5;
-    }
-
     // config.ini that watches eth0 and skips the log migrations, then the data mine on it.
     void Start(const QByteArray& extra = {}, const QByteArray& log = {}) {
-        env.WriteFile(QStringLiteral("config.ini"),
-                      "[settings]\nlogsmigrated=1\nlogsmigrated2=1\naveragedata=0\n"
-                      "activeadapter=" +
-                          kEth.toUtf8() + "\n" + extra);
-        env.OpenSettingsFile();
+        OpenSettings("averagedata=0\n" + extra);
         if (!log.isNull())
             env.WriteFile(kLog, log);
         env.CreateDataMine();
@@ -86,8 +70,6 @@ protected:
     }
     TArchive& EthLog() { return *DataMine->Archives->Find(kEth); }
 
-    TestEnvironment env;
-    ScriptedInterfaceTable table;
     quint64 counterIn = 0;
     quint64 counterOut = 0;
 };

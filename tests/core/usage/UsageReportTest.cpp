@@ -3,6 +3,7 @@
 #include "config/SettingsFile.h"
 #include "support/ScriptedInterfaceTable.h"
 #include "support/TestSupport.h"
+#include "support/TwoAdapters.h"
 #include "usage/DataMine.h"
 
 #include <QCryptographicHash>
@@ -21,8 +22,6 @@
 #include <map>
 
 namespace {
-using Row = ScriptedInterfaceTable;
-const QString kEth = QStringLiteral("00-1A-2B-3C-4D-5E");
 const QString kLog = QStringLiteral("Logs/00-1A-2B-3C-4D-5E.dat");
 
 QByteArray Fixture() {
@@ -49,35 +48,14 @@ std::map<QString, std::pair<QByteArray, QDateTime>> Snapshot(const QString& fold
     return files;
 }
 
-class UsageReportTest : public ::testing::Test {
+class UsageReportTest : public TwoAdaptersTest {
 protected:
-    void SetUp() override {
-        QLocale::setDefault(QLocale::c());
-        AverageData = 0;
-        table.rows = {Row::Row(2, QStringLiteral("eth0"), 0x5E),
-                      Row::Row(1, QStringLiteral("lo"), 0)};
-    }
-    void TearDown() override {
-        env.DestroyDataMine();
-        Accuracy = 2;
-        AverageData = 5;
-        MonthOffset = 0;
-    }
-    void Settings(const QByteArray& extra) {
-        env.WriteFile(QStringLiteral("config.ini"),
-                      "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=" +
-                          kEth.toUtf8() + "\n" + extra);
-        env.OpenSettingsFile();
-    }
     const TAdapterUsage* Find(const TUsageReport& report, const QString& key) {
         for (const TAdapterUsage& usage : report.Adapters())
             if (usage.Key == key)
                 return &usage;
         return nullptr;
     }
-
-    TestEnvironment env;
-    ScriptedInterfaceTable table;
 };
 } // namespace
 
@@ -113,7 +91,7 @@ TEST_F(UsageReportTest, TotalsEqualThoseOfTheDisplaysDataItems) {
     for (const Case& c : cases) {
         const std::string what = DecodeDateTime(c.now).toString(Qt::ISODate).toStdString() +
                                  " offset " + std::to_string(c.monthOffset);
-        Settings("monthoffset=" + QByteArray::number(c.monthOffset) + "\n");
+        OpenSettings("monthoffset=" + QByteArray::number(c.monthOffset) + "\n");
         env.WriteFile(kLog, fixture);
         env.clock.Set(c.now);
 
@@ -180,7 +158,7 @@ TEST_F(UsageReportTest, TextFollowsThePreferredUnitUnlessBytesAreAsked) {
     };
     env.WriteFile(kLog, LogRecord(EncodeDate(QDate(2026, 12, 11)), 1572864, 524288));
     for (const Case& c : cases) {
-        Settings(c.preferredformat);
+        OpenSettings(c.preferredformat);
         TUsageReport report;
         ASSERT_TRUE(report.Read());
         const QString text = report.Text(false);
@@ -200,7 +178,7 @@ TEST_F(UsageReportTest, TextFollowsThePreferredUnitUnlessBytesAreAsked) {
 }
 
 TEST_F(UsageReportTest, TheTextIsATableWithTheInterfacesName) {
-    Settings("monthoffset=14\n");
+    OpenSettings("monthoffset=14\n");
     env.WriteFile(kLog, LogRecord(EncodeDate(QDate(2026, 12, 10)), 1048576, 2097152) +
                             LogRecord(EncodeDate(QDate(2026, 12, 11)), 3 * 1048576, 1048576));
     TUsageReport report;
@@ -228,7 +206,7 @@ TEST_F(UsageReportTest, TheTextIsATableWithTheInterfacesName) {
 }
 
 TEST_F(UsageReportTest, JsonIsReadByAJsonParser) {
-    Settings("preferredformat=3\nmonthoffset=4\n");
+    OpenSettings("preferredformat=3\nmonthoffset=4\n");
     env.WriteFile(kLog, Fixture());
     env.WriteFile(QStringLiteral("Logs/00-00-00-00-00-00.dat"), QByteArray());
     env.clock.Set(At(2026, 12, 11));
@@ -295,7 +273,7 @@ TEST_F(UsageReportTest, AnAdapterIsNamedByItsKeyInAnyLetterCase) {
 // Reading beside a running instance changes nothing: no log is created or saved, config.ini is
 // not written, a damaged log is not reset, and nobody is told anything.
 TEST_F(UsageReportTest, ReadingWritesNothing) {
-    Settings("preferredformat=17\n");
+    OpenSettings("preferredformat=17\n");
     env.WriteFile(kLog, Fixture());
     env.WriteFile(QStringLiteral("Logs/00-1A-2B-3C-4D-60.dat"),
                   LogRecord(EncodeDate(QDate(2026, 12, 1)), 1, 1) + LogRecord(std::nan(""), 2, 2));

@@ -111,7 +111,7 @@ protected:
     void Select(const QString& name) {
         const TThemeElement& element = Element(name);
         Click(element.X() + 1, element.Y() + 1);
-        ASSERT_EQ(designer->SelectedElement, &element);
+        ASSERT_EQ(designer->SelectedElement(), &element);
     }
     TPress Press(int x, int y) {
         tick += 5000;
@@ -269,20 +269,20 @@ TEST_F(DesignerTest, TheFirstPressSelectsAndOnlyASecondPressDrags) {
     TThemeElement& a = Element(QStringLiteral("A"));
 
     EXPECT_EQ(Press(50, 50), TPress::Select);
-    EXPECT_EQ(designer->SelectedElement, &a);
-    EXPECT_FALSE(designer->DragArmed);
-    EXPECT_TRUE(designer->ButtonHeld);
+    EXPECT_EQ(designer->SelectedElement(), &a);
+    EXPECT_FALSE(designer->Pointer().DragArmed());
+    EXPECT_TRUE(designer->Pointer().ButtonHeld());
     designer->BorderMouseMove(90, 80);
     EXPECT_EQ(QPoint(a.X(), a.Y()), QPoint(20, 20)); // not dragged yet
     designer->BorderMouseUp();
-    EXPECT_TRUE(designer->DragArmed);
-    EXPECT_FALSE(designer->ButtonHeld);
+    EXPECT_TRUE(designer->Pointer().DragArmed());
+    EXPECT_FALSE(designer->Pointer().ButtonHeld());
 
     const int paints = display.Paints();
     EXPECT_EQ(Press(40, 30), TPress::Select);
-    EXPECT_TRUE(designer->DragArmed);
-    EXPECT_EQ(designer->GrabX, 20);
-    EXPECT_EQ(designer->GrabY, 10);
+    EXPECT_TRUE(designer->Pointer().DragArmed());
+    EXPECT_EQ(designer->Pointer().GrabX(), 20);
+    EXPECT_EQ(designer->Pointer().GrabY(), 10);
     designer->BorderMouseMove(70, 90);
     EXPECT_EQ(QPoint(a.X(), a.Y()), QPoint(50, 80));
     EXPECT_EQ(a.Node().attribute("x").as_int(), 50);
@@ -291,7 +291,7 @@ TEST_F(DesignerTest, TheFirstPressSelectsAndOnlyASecondPressDrags) {
     EXPECT_GT(display.Paints(), paints);
     EXPECT_NE(display.Image().pixel(60, 90), display.Image().pixel(30, 30));
     // The geometry is written while the button is held.
-    EXPECT_TRUE(designer->ButtonHeld);
+    EXPECT_TRUE(designer->Pointer().ButtonHeld());
     // No limits: an element may leave the area.
     designer->BorderMouseMove(2, 3);
     EXPECT_EQ(QPoint(a.X(), a.Y()), QPoint(-18, -7));
@@ -307,8 +307,8 @@ TEST_F(DesignerTest, ResizingStopsAtFivePixels) {
 
     // Right edge (x + width = 100) dragged far to the left.
     EXPECT_EQ(Press(98, 50), TPress::Select);
-    EXPECT_TRUE(designer->ResizeRight);
-    EXPECT_FALSE(designer->ResizeBottom);
+    EXPECT_TRUE(designer->Pointer().ResizeRight());
+    EXPECT_FALSE(designer->Pointer().ResizeBottom());
     designer->BorderMouseMove(60, 50);
     EXPECT_EQ(a.Width(), 40);
     designer->BorderMouseMove(-30, 50);
@@ -316,14 +316,14 @@ TEST_F(DesignerTest, ResizingStopsAtFivePixels) {
     EXPECT_EQ(a.Height(), 70);
     EXPECT_EQ(QPoint(a.X(), a.Y()), QPoint(20, 20));
     designer->BorderMouseUp();
-    EXPECT_FALSE(designer->ResizeRight);
+    EXPECT_FALSE(designer->Pointer().ResizeRight());
 
     // Bottom edge of B (y + height = 110) dragged far up.
     TThemeElement& b = Element(QStringLiteral("B"));
     Select(QStringLiteral("B"));
     EXPECT_EQ(Press(170, 108), TPress::Select);
-    EXPECT_TRUE(designer->ResizeBottom);
-    EXPECT_FALSE(designer->ResizeRight);
+    EXPECT_TRUE(designer->Pointer().ResizeBottom());
+    EXPECT_FALSE(designer->Pointer().ResizeRight());
     designer->BorderMouseMove(170, 0);
     EXPECT_EQ(b.Height(), 5);
     EXPECT_EQ(b.Width(), 80);
@@ -333,8 +333,8 @@ TEST_F(DesignerTest, ResizingStopsAtFivePixels) {
     // A corner sets both flags; the width changes and the height does not.
     Select(QStringLiteral("A"));
     Press(24, 88);
-    EXPECT_TRUE(designer->ResizeRight);
-    EXPECT_TRUE(designer->ResizeBottom);
+    EXPECT_TRUE(designer->Pointer().ResizeRight());
+    EXPECT_TRUE(designer->Pointer().ResizeBottom());
     designer->BorderMouseMove(60, 30);
     EXPECT_EQ(a.Width(), 40);
     EXPECT_EQ(a.Height(), 70);
@@ -364,9 +364,9 @@ TEST_F(DesignerTest, EdgeBandsOfTheSelectedElementAndOfTheWindow) {
     for (const Case& c : cases) {
         Select(QStringLiteral("B"));
         EXPECT_EQ(Press(c.x, c.y), c.press) << c.what;
-        EXPECT_EQ(designer->SelectedElement, c.press == TPress::Select ? &b : nullptr) << c.what;
-        EXPECT_EQ(designer->ResizeRight, c.resizeRight) << c.what;
-        EXPECT_EQ(designer->ResizeBottom, c.resizeBottom) << c.what;
+        EXPECT_EQ(designer->SelectedElement(), c.press == TPress::Select ? &b : nullptr) << c.what;
+        EXPECT_EQ(designer->Pointer().ResizeRight(), c.resizeRight) << c.what;
+        EXPECT_EQ(designer->Pointer().ResizeBottom(), c.resizeBottom) << c.what;
         designer->BorderMouseUp();
     }
 
@@ -410,7 +410,7 @@ TEST_F(DesignerTest, CursorsFollowTheSelectedElementsEdges) {
     }
     // Without a selection the window's own edges decide.
     Click(280, 150);
-    ASSERT_EQ(designer->SelectedElement, nullptr);
+    ASSERT_EQ(designer->SelectedElement(), nullptr);
     designer->BorderMouseMove(designer->width() - 2, 10);
     EXPECT_EQ(designer->BorderCursor(), Qt::SizeHorCursor);
     designer->BorderMouseMove(10, designer->AreaHeight() - 2);
@@ -437,7 +437,7 @@ TEST_F(DesignerTest, DoubleClickWithinOneSecondAtTheSamePixel) {
         env.clock.SetTickCount(100000);
         designer->BorderMouseDown(Qt::LeftButton, 40, 40);
         designer->BorderMouseUp();
-        ASSERT_EQ(designer->SelectedElement, &a);
+        ASSERT_EQ(designer->SelectedElement(), &a);
         env.clock.SetTickCount(100000 + c.after);
         const TPress press = designer->BorderMouseDown(Qt::LeftButton, 40 + c.dx, 40 + c.dy);
         designer->BorderMouseUp();
@@ -511,13 +511,13 @@ TEST_F(DesignerTest, DeleteAsksAndOnlyYesDeletes) {
     EXPECT_EQ(m.icon, MessageIcon::Question);
     EXPECT_TRUE(m.question);
     EXPECT_TRUE(theme->Elements().Exists(QStringLiteral("A")));
-    EXPECT_EQ(designer->SelectedElement, &Element(QStringLiteral("A")));
+    EXPECT_EQ(designer->SelectedElement(), &Element(QStringLiteral("A")));
 
     env.messages.answers = {true};
     bDelete->click();
     EXPECT_EQ(env.messages.messages.size(), 2u);
     EXPECT_FALSE(theme->Elements().Exists(QStringLiteral("A")));
-    EXPECT_EQ(designer->SelectedElement, nullptr);
+    EXPECT_EQ(designer->SelectedElement(), nullptr);
     EXPECT_EQ(theme->Elements().Count(), 2);
 
     // Nothing selected: nothing asked.
@@ -592,8 +592,8 @@ TEST_F(DesignerTest, MenusToolbarAndReordering) {
 
     // A right-click selects what it hits, for the menu.
     EXPECT_EQ(designer->BorderMouseDown(Qt::RightButton, 190, 60), TPress::Select);
-    EXPECT_EQ(designer->SelectedElement, &Element("B"));
-    EXPECT_FALSE(designer->ButtonHeld);
+    EXPECT_EQ(designer->SelectedElement(), &Element("B"));
+    EXPECT_FALSE(designer->Pointer().ButtonHeld());
 
     trigger("mClose");
     EXPECT_FALSE(designer->isVisible());
@@ -606,13 +606,13 @@ TEST_F(DesignerTest, FollowsTheThemeAndLetsGoOfItWhenDestroyed) {
     // Deleted from elsewhere: the selection goes, and the picture follows at once.
     const TSurfaceColour before = designer->Schematic().Pixel(190, 75);
     EXPECT_TRUE(theme->DeleteElement(QStringLiteral("B")));
-    EXPECT_EQ(designer->SelectedElement, nullptr);
+    EXPECT_EQ(designer->SelectedElement(), nullptr);
     EXPECT_NE(designer->Schematic().Pixel(190, 75), before);
     EXPECT_EQ(designer->Schematic().Pixel(190, 75), 0xFF000000u);
 
     Select(QStringLiteral("A"));
     Load(kThreeElements); // a rebuilt element list
-    EXPECT_EQ(designer->SelectedElement, nullptr);
+    EXPECT_EQ(designer->SelectedElement(), nullptr);
 
     delete designer.data();
     // No handler of the designer is left to call.

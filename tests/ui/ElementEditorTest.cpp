@@ -24,12 +24,16 @@
 #include <functional>
 
 namespace {
-// A loaded theme made the program's active theme, whose display element "main" comes first.
+// A control of the editor by its name.
+template <class T> T* Find(const QWidget& editor, const char* name) {
+    T* control = editor.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+// A loaded theme whose display element "main" comes first.
 class ElementEditorTest : public ThemeTest {
 protected:
-    ElementEditorTest() { Theme = theme.get(); }
-    ~ElementEditorTest() override { Theme = nullptr; }
-
     // Each load is a theme of its own ("T", "T2", ...): loading saves the theme before.
     TThemeElement& Load(const QByteArray& elements, const QString& name,
                         const QByteArray& main = "<element name=\"main\" kind=\"DISPLAY\"/>") {
@@ -98,11 +102,13 @@ TEST_F(ElementEditorTest, EachKindShowsItsPageAndEveryControlOfItsTable) {
     for (const auto& k : kinds) {
         TThemeElement& element =
             Load("<element name=\"E\" kind=\"" + QByteArray(k.kind) + "\"/>", QStringLiteral("E"));
-        TFElementWizard wizard(&element);
+        TFElementWizard wizard(*theme, &element);
         EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Element Designer"));
-        EXPECT_EQ(wizard.ContentPages->currentWidget()->objectName(), QLatin1String(k.page))
+        EXPECT_EQ(Find<QStackedWidget>(wizard, "ContentPages")->currentWidget()->objectName(),
+                  QLatin1String(k.page))
             << k.kind;
-        EXPECT_EQ(wizard.lElementName->text(), QStringLiteral("E (click to Rename)"));
+        EXPECT_EQ(Find<TClickLabel>(wizard, "lElementName")->text(),
+                  QStringLiteral("E (click to Rename)"));
         EXPECT_GE(wizard.width(), 471);
         EXPECT_GE(wizard.height(), 362);
         for (const TProperty* p : PropertiesOf(element.Kind())) {
@@ -113,29 +119,31 @@ TEST_F(ElementEditorTest, EachKindShowsItsPageAndEveryControlOfItsTable) {
         }
     }
     TThemeElement& graph = Load("<element name=\"G\" kind=\"GRAPH\"/>", QStringLiteral("G"));
-    TFElementWizard wizard(&graph);
-    EXPECT_EQ(wizard.GraphPages->currentWidget(), wizard.pOptions);
-    EXPECT_EQ(wizard.GraphPages->tabText(1), QStringLiteral("Schemes"));
-    EXPECT_EQ(wizard.ProgressPages->tabText(2), QStringLiteral("Data"));
-    EXPECT_TRUE(wizard.bOK->isDefault());
+    TFElementWizard wizard(*theme, &graph);
+    EXPECT_EQ(Find<QTabWidget>(wizard, "GraphPages")->currentWidget(),
+              Find<QWidget>(wizard, "pOptions"));
+    EXPECT_EQ(Find<QTabWidget>(wizard, "GraphPages")->tabText(1), QStringLiteral("Schemes"));
+    EXPECT_EQ(Find<QTabWidget>(wizard, "ProgressPages")->tabText(2), QStringLiteral("Data"));
+    EXPECT_TRUE(Find<QPushButton>(wizard, "bOK")->isDefault());
 }
 
 TEST_F(ElementEditorTest, ANewTextOpensWithTheEditorDefaultsAndOkStoresThemAll) {
     TThemeElement& element = Load("<element name=\"T\" kind=\"TEXT\"/>", QStringLiteral("T"));
-    TFElementWizard wizard(&element);
-    EXPECT_EQ(wizard.eTextContent->toPlainText(), QStringLiteral("Enter your own text here"));
-    EXPECT_EQ(wizard.eTextFontName->text(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(wizard.udTextSize->value(), 8);
-    EXPECT_EQ(wizard.eTextContent->font().family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(wizard.eTextContent->font().pointSize(), 8);
-    EXPECT_EQ(wizard.cbTextColour->Colour(), 0);
-    EXPECT_EQ(wizard.cbTextColour->currentText(), QStringLiteral("Black"));
-    EXPECT_TRUE(wizard.bJustLeft->isChecked());
-    EXPECT_EQ(wizard.eTextContent->Alignment(), Qt::AlignLeft);
-    EXPECT_EQ(wizard.eTextLineSpacing->text(), QStringLiteral("1"));
-    EXPECT_FALSE(wizard.bTextBold->isChecked());
+    TFElementWizard wizard(*theme, &element);
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->toPlainText(),
+              QStringLiteral("Enter your own text here"));
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eTextFontName")->text(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(Find<QSpinBox>(wizard, "udTextSize")->value(), 8);
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->font().pointSize(), 8);
+    EXPECT_EQ(Find<TColourList>(wizard, "cbTextColour")->Colour(), 0);
+    EXPECT_EQ(Find<TColourList>(wizard, "cbTextColour")->currentText(), QStringLiteral("Black"));
+    EXPECT_TRUE(Find<QToolButton>(wizard, "bJustLeft")->isChecked());
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->Alignment(), Qt::AlignLeft);
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eTextLineSpacing")->text(), QStringLiteral("1"));
+    EXPECT_FALSE(Find<QToolButton>(wizard, "bTextBold")->isChecked());
 
-    wizard.bOK->click();
+    Find<QPushButton>(wizard, "bOK")->click();
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     const struct {
         ThemeProperty::Path path;
@@ -158,23 +166,23 @@ TEST_F(ElementEditorTest, ANewTextOpensWithTheEditorDefaultsAndOkStoresThemAll) 
 TEST_F(ElementEditorTest, OkThroughEditElementSavesRebuildsAndRefreshes) {
     TThemeElement& element = Load("<element name=\"T\" kind=\"TEXT\"/>", QStringLiteral("T"));
     WhenEditorShows([](TFElementWizard* wizard) {
-        wizard->eTextContent->SetText(QStringLiteral("Rate"));
-        wizard->bOK->click();
+        Find<TTextMemo>(*wizard, "eTextContent")->SetText(QStringLiteral("Rate"));
+        Find<QPushButton>(*wizard, "bOK")->click();
     });
-    EXPECT_EQ(EditElement(&element), QDialog::Accepted);
+    EXPECT_EQ(EditElement(*theme, &element), QDialog::Accepted);
     EXPECT_TRUE(Saved(QStringLiteral("T")).contains(QStringLiteral("<value>Rate</value>")));
 
     // Cancel writes nothing of what the controls hold.
     WhenEditorShows([](TFElementWizard* wizard) {
-        wizard->eTextContent->SetText(QStringLiteral("Other"));
-        wizard->bCancel->click();
+        Find<TTextMemo>(*wizard, "eTextContent")->SetText(QStringLiteral("Other"));
+        Find<QPushButton>(*wizard, "bCancel")->click();
     });
-    EXPECT_EQ(EditElement(&element), QDialog::Rejected);
+    EXPECT_EQ(EditElement(*theme, &element), QDialog::Rejected);
     EXPECT_EQ(Stored(element, {"value"}), QStringLiteral("Rate"));
 }
 
 TEST_F(ElementEditorTest, WithoutAnElementEditElementRefusesWithTheInvalidThemeError) {
-    EXPECT_EQ(EditElement(nullptr), QDialog::Rejected);
+    EXPECT_EQ(EditElement(*theme, nullptr), QDialog::Rejected);
     ASSERT_NE(LastMessage(), nullptr);
     EXPECT_EQ(LastMessage()->caption, QStringLiteral("Invalid Theme"));
     EXPECT_EQ(LastMessage()->text,
@@ -186,18 +194,20 @@ TEST_F(ElementEditorTest, WhiteTextIsPreviewedBlackAndStaysWhite) {
     TThemeElement& element =
         Load("<element name=\"T\" kind=\"TEXT\"><font><colour>16777215</colour></font></element>",
              QStringLiteral("T"));
-    TFElementWizard wizard(&element);
-    const auto memoColour = [&] { return wizard.eTextContent->palette().color(QPalette::Text); };
-    EXPECT_EQ(wizard.cbTextColour->currentText(), QStringLiteral("White"));
+    TFElementWizard wizard(*theme, &element);
+    const auto memoColour = [&] {
+        return Find<TTextMemo>(wizard, "eTextContent")->palette().color(QPalette::Text);
+    };
+    EXPECT_EQ(Find<TColourList>(wizard, "cbTextColour")->currentText(), QStringLiteral("White"));
     EXPECT_EQ(memoColour(), QColor(Qt::black));
 
     // Another colour from the list shows as it is, white again as black.
-    wizard.cbTextColour->SetColour(0x0000FF);
+    Find<TColourList>(wizard, "cbTextColour")->SetColour(0x0000FF);
     EXPECT_EQ(memoColour(), QColor(255, 0, 0));
-    wizard.cbTextColour->SetColour(16777215);
+    Find<TColourList>(wizard, "cbTextColour")->SetColour(16777215);
     EXPECT_EQ(memoColour(), QColor(Qt::black));
 
-    wizard.bOK->click();
+    Find<QPushButton>(wizard, "bOK")->click();
     EXPECT_EQ(Stored(element, {"font", "colour"}), QStringLiteral("16777215"));
 }
 
@@ -205,34 +215,37 @@ TEST_F(ElementEditorTest, TheColourListTakesAnyColourThroughItsCustomEntry) {
     TThemeElement& element =
         Load("<element name=\"T\" kind=\"TEXT\"><font><colour>1193046</colour></font></element>",
              QStringLiteral("T"));
-    TFElementWizard wizard(&element);
-    EXPECT_EQ(wizard.cbTextColour->currentIndex(), TColourList::kCustomIndex);
-    EXPECT_EQ(wizard.cbTextColour->Colour(), 1193046);
-    EXPECT_GE(wizard.cbTextColour->findText(QStringLiteral("Button Face")), 0);
-    EXPECT_GE(wizard.cbTextColour->findText(QStringLiteral("Money Green")), 0);
+    TFElementWizard wizard(*theme, &element);
+    EXPECT_EQ(Find<TColourList>(wizard, "cbTextColour")->currentIndex(), TColourList::kCustomIndex);
+    EXPECT_EQ(Find<TColourList>(wizard, "cbTextColour")->Colour(), 1193046);
+    EXPECT_GE(Find<TColourList>(wizard, "cbTextColour")->findText(QStringLiteral("Button Face")),
+              0);
+    EXPECT_GE(Find<TColourList>(wizard, "cbTextColour")->findText(QStringLiteral("Money Green")),
+              0);
 
     // Cancelling the chooser keeps the colour; a chosen one becomes the custom entry.
-    wizard.cbTextColour->setCurrentIndex(3);
-    Q_EMIT wizard.cbTextColour->activated(3);
-    wizard.cbTextColour->setCurrentIndex(TColourList::kCustomIndex);
-    Q_EMIT wizard.cbTextColour->activated(TColourList::kCustomIndex);
-    EXPECT_EQ(wizard.cbTextColour->currentIndex(), 3);
+    Find<TColourList>(wizard, "cbTextColour")->setCurrentIndex(3);
+    Q_EMIT Find<TColourList>(wizard, "cbTextColour")->activated(3);
+    Find<TColourList>(wizard, "cbTextColour")->setCurrentIndex(TColourList::kCustomIndex);
+    Q_EMIT Find<TColourList>(wizard, "cbTextColour")->activated(TColourList::kCustomIndex);
+    EXPECT_EQ(Find<TColourList>(wizard, "cbTextColour")->currentIndex(), 3);
     env.dialogs.SetNextColour(QColor(0x10, 0x20, 0x30));
-    wizard.cbTextColour->setCurrentIndex(TColourList::kCustomIndex);
-    Q_EMIT wizard.cbTextColour->activated(TColourList::kCustomIndex);
-    EXPECT_EQ(wizard.eTextContent->palette().color(QPalette::Text), QColor(0x10, 0x20, 0x30));
-    wizard.bOK->click();
+    Find<TColourList>(wizard, "cbTextColour")->setCurrentIndex(TColourList::kCustomIndex);
+    Q_EMIT Find<TColourList>(wizard, "cbTextColour")->activated(TColourList::kCustomIndex);
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->palette().color(QPalette::Text),
+              QColor(0x10, 0x20, 0x30));
+    Find<QPushButton>(wizard, "bOK")->click();
     EXPECT_EQ(Stored(element, {"font", "colour"}), QString::number(0x302010));
 }
 
 TEST_F(ElementEditorTest, TheMemoShowsLinesAndStoresThemTrimmedWithCrLf) {
     TThemeElement& element = Load("<element name=\"T\" kind=\"TEXT\"/>", QStringLiteral("T"));
     ThemeProperty::SetText(element.Node(), {"value"}, QStringLiteral("Down\nUp"));
-    TFElementWizard wizard(&element);
-    EXPECT_EQ(wizard.eTextContent->document()->blockCount(), 2);
-    EXPECT_EQ(wizard.eTextContent->Text(), QStringLiteral("Down\r\nUp"));
-    wizard.eTextContent->SetText(QStringLiteral(" \tIn\n\nOut \n"));
-    wizard.bOK->click();
+    TFElementWizard wizard(*theme, &element);
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->document()->blockCount(), 2);
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->Text(), QStringLiteral("Down\r\nUp"));
+    Find<TTextMemo>(wizard, "eTextContent")->SetText(QStringLiteral(" \tIn\n\nOut \n"));
+    Find<QPushButton>(wizard, "bOK")->click();
     EXPECT_EQ(Stored(element, {"value"}), QStringLiteral("In\r\n\r\nOut"));
 }
 
@@ -241,32 +254,32 @@ TEST_F(ElementEditorTest, StyleJustificationAndTheFontDialogActOnTheMemoFont) {
         Load("<element name=\"T\" kind=\"TEXT\"><font><isitalic>yes</isitalic>"
              "<isunderline>1</isunderline><justify>2</justify></font></element>",
              QStringLiteral("T"));
-    TFElementWizard wizard(&element);
-    EXPECT_FALSE(wizard.eTextContent->font().italic()); // not a boolean: false
-    EXPECT_TRUE(wizard.eTextContent->font().underline());
-    EXPECT_TRUE(wizard.bJustRight->isChecked());
-    EXPECT_EQ(wizard.eTextContent->Alignment(), Qt::AlignRight);
+    TFElementWizard wizard(*theme, &element);
+    EXPECT_FALSE(Find<TTextMemo>(wizard, "eTextContent")->font().italic()); // not a boolean: false
+    EXPECT_TRUE(Find<TTextMemo>(wizard, "eTextContent")->font().underline());
+    EXPECT_TRUE(Find<QToolButton>(wizard, "bJustRight")->isChecked());
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->Alignment(), Qt::AlignRight);
 
-    wizard.bTextBold->click();
-    EXPECT_TRUE(wizard.eTextContent->font().bold());
-    wizard.bJustCenter->click();
-    EXPECT_EQ(wizard.eTextContent->Alignment(), Qt::AlignHCenter);
-    wizard.udTextSize->setValue(20);
-    EXPECT_EQ(wizard.eTextContent->font().pointSize(), 20);
+    Find<QToolButton>(wizard, "bTextBold")->click();
+    EXPECT_TRUE(Find<TTextMemo>(wizard, "eTextContent")->font().bold());
+    Find<QToolButton>(wizard, "bJustCenter")->click();
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->Alignment(), Qt::AlignHCenter);
+    Find<QSpinBox>(wizard, "udTextSize")->setValue(20);
+    EXPECT_EQ(Find<TTextMemo>(wizard, "eTextContent")->font().pointSize(), 20);
     // Typing a name writes nothing: the memo's font counts.
-    wizard.eTextFontName->setText(QStringLiteral("Typed"));
+    Find<QLineEdit>(wizard, "eTextFontName")->setText(QStringLiteral("Typed"));
 
     QFont chosen(QStringLiteral("DejaVu Serif"), 14);
     chosen.setItalic(true);
     env.dialogs.SetNextFont(chosen);
-    QTest::mouseDClick(wizard.eTextFontName, Qt::LeftButton);
+    QTest::mouseDClick(Find<QLineEdit>(wizard, "eTextFontName"), Qt::LeftButton);
     ASSERT_FALSE(env.dialogs.requests.empty());
     EXPECT_EQ(env.dialogs.requests.back().kind, QStringLiteral("font"));
-    EXPECT_EQ(wizard.eTextFontName->text(), QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(wizard.udTextSize->value(), 14);
-    EXPECT_TRUE(wizard.bTextItalic->isChecked());
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eTextFontName")->text(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(Find<QSpinBox>(wizard, "udTextSize")->value(), 14);
+    EXPECT_TRUE(Find<QToolButton>(wizard, "bTextItalic")->isChecked());
 
-    wizard.bOK->click();
+    Find<QPushButton>(wizard, "bOK")->click();
     EXPECT_EQ(Stored(element, {"font", "name"}), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(Stored(element, {"font", "size"}), QStringLiteral("14"));
     EXPECT_EQ(Stored(element, {"font", "isbold"}), QStringLiteral("false"));
@@ -297,11 +310,11 @@ TEST_F(ElementEditorTest, NumbersThatAreNoNumbersFallBackWhileProgressTextsStayA
     for (const auto& c : cases) {
         TThemeElement& element =
             Load("<element name=\"E\" kind=\"" + QByteArray(c.kind) + "\"/>", QStringLiteral("E"));
-        TFElementWizard wizard(&element);
+        TFElementWizard wizard(*theme, &element);
         auto* edit = wizard.findChild<QLineEdit*>(QString::fromLatin1(c.control));
         ASSERT_NE(edit, nullptr) << c.control;
         edit->setText(QString::fromLatin1(c.typed));
-        wizard.bOK->click();
+        Find<QPushButton>(wizard, "bOK")->click();
         EXPECT_EQ(Stored(element, c.path), QLatin1String(c.stored)) << c.control << " " << c.typed;
     }
 }
@@ -313,27 +326,28 @@ TEST_F(ElementEditorTest, GraphAndShapeControlsRoundTripThroughTheNode) {
              "<thickness>3</thickness></border><font><name>Verdana</name><size>11</size></font>"
              "</element>",
              QStringLiteral("G"));
-    TFElementWizard wizard(&element);
-    EXPECT_FALSE(wizard.cbGraphAutoScale->isChecked());
-    EXPECT_TRUE(wizard.cbGraphAntialias->isChecked());
-    EXPECT_EQ(wizard.udGraphBufferSize->value(), 500); // the box's range
-    EXPECT_EQ(wizard.trackgraphOpacity->value(), 40);
-    EXPECT_EQ(wizard.cbGraphBorderStyle->currentText(), QStringLiteral("Dotted"));
-    EXPECT_EQ(wizard.udGraphBorderThickness->value(), 3);
-    EXPECT_EQ(wizard.sGraphBackgroundColour->Colour(), 16777215);
-    EXPECT_EQ(wizard.sGraphScalesFontColour->Colour(), 16777215);
-    EXPECT_EQ(wizard.GraphFont.family(), QStringLiteral("Verdana"));
+    TFElementWizard wizard(*theme, &element);
+    EXPECT_FALSE(Find<QCheckBox>(wizard, "cbGraphAutoScale")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(wizard, "cbGraphAntialias")->isChecked());
+    EXPECT_EQ(Find<QSpinBox>(wizard, "udGraphBufferSize")->value(), 500); // the box's range
+    EXPECT_EQ(Find<QSlider>(wizard, "trackgraphOpacity")->value(), 40);
+    EXPECT_EQ(Find<QComboBox>(wizard, "cbGraphBorderStyle")->currentText(),
+              QStringLiteral("Dotted"));
+    EXPECT_EQ(Find<QSpinBox>(wizard, "udGraphBorderThickness")->value(), 3);
+    EXPECT_EQ(Find<TColourSwatch>(wizard, "sGraphBackgroundColour")->Colour(), 16777215);
+    EXPECT_EQ(Find<TColourSwatch>(wizard, "sGraphScalesFontColour")->Colour(), 16777215);
+    EXPECT_EQ(wizard.GraphFont().family(), QStringLiteral("Verdana"));
 
     // The one swatch handler asks with the swatch's colour and takes the answer.
     env.dialogs.SetNextColour(QColor(1, 2, 3));
-    QTest::mouseClick(wizard.sGraphBorderColour, Qt::LeftButton);
+    QTest::mouseClick(Find<TColourSwatch>(wizard, "sGraphBorderColour"), Qt::LeftButton);
     ASSERT_FALSE(env.dialogs.requests.empty());
     EXPECT_EQ(env.dialogs.requests.back().value, QStringLiteral("#000000"));
-    EXPECT_EQ(wizard.sGraphBorderColour->Colour(), 0x030201);
+    EXPECT_EQ(Find<TColourSwatch>(wizard, "sGraphBorderColour")->Colour(), 0x030201);
     env.dialogs.SetNextFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    wizard.bGraphScalesFont->click();
-    wizard.cbGraphBackgroundStyle->setCurrentIndex(1);
-    wizard.bOK->click();
+    Find<QPushButton>(wizard, "bGraphScalesFont")->click();
+    Find<QComboBox>(wizard, "cbGraphBackgroundStyle")->setCurrentIndex(1);
+    Find<QPushButton>(wizard, "bOK")->click();
 
     EXPECT_EQ(Stored(element, {"autoscale"}), QStringLiteral("false"));
     EXPECT_EQ(Stored(element, {"antialias"}), QStringLiteral("true"));
@@ -346,9 +360,9 @@ TEST_F(ElementEditorTest, GraphAndShapeControlsRoundTripThroughTheNode) {
 
     TThemeElement& shape =
         Load("<element name=\"S\" kind=\"SHAPE\"><style>7</style></element>", QStringLiteral("S"));
-    TFElementWizard shapeWizard(&shape);
-    EXPECT_EQ(shapeWizard.cbShapeStyle->currentIndex(), -1);
-    shapeWizard.bOK->click();
+    TFElementWizard shapeWizard(*theme, &shape);
+    EXPECT_EQ(Find<QComboBox>(shapeWizard, "cbShapeStyle")->currentIndex(), -1);
+    Find<QPushButton>(shapeWizard, "bOK")->click();
     EXPECT_EQ(Stored(shape, {"style"}), QStringLiteral("7")); // outside the list: kept
     EXPECT_EQ(Stored(shape, {"border", "thickness"}), QStringLiteral("1"));
 }
@@ -359,21 +373,21 @@ TEST_F(ElementEditorTest, TheGlassColourCheckBoxWorksBothWays) {
     {
         LoadElements(QString::fromLatin1(display).arg(-1).toUtf8(), QStringLiteral("Glass"));
         TThemeElement& main = theme->Elements().Item(0);
-        TFElementWizard wizard(&main);
-        EXPECT_TRUE(wizard.cUseGlassColour->isChecked());
-        EXPECT_EQ(wizard.sDisplayColour->Colour(), 0);
-        wizard.cUseGlassColour->click();
-        wizard.bOK->click();
+        TFElementWizard wizard(*theme, &main);
+        EXPECT_TRUE(Find<QCheckBox>(wizard, "cUseGlassColour")->isChecked());
+        EXPECT_EQ(Find<TColourSwatch>(wizard, "sDisplayColour")->Colour(), 0);
+        Find<QCheckBox>(wizard, "cUseGlassColour")->click();
+        Find<QPushButton>(wizard, "bOK")->click();
         EXPECT_EQ(Stored(main, {"colour"}), QStringLiteral("0"));
     }
     {
         LoadElements(QString::fromLatin1(display).arg(255).toUtf8(), QStringLiteral("Plain"));
         TThemeElement& main = theme->Elements().Item(0);
-        TFElementWizard wizard(&main);
-        EXPECT_FALSE(wizard.cUseGlassColour->isChecked());
-        EXPECT_EQ(wizard.sDisplayColour->Colour(), 255);
-        wizard.cUseGlassColour->click();
-        wizard.bOK->click();
+        TFElementWizard wizard(*theme, &main);
+        EXPECT_FALSE(Find<QCheckBox>(wizard, "cUseGlassColour")->isChecked());
+        EXPECT_EQ(Find<TColourSwatch>(wizard, "sDisplayColour")->Colour(), 255);
+        Find<QCheckBox>(wizard, "cUseGlassColour")->click();
+        Find<QPushButton>(wizard, "bOK")->click();
         EXPECT_EQ(Stored(main, {"colour"}), QStringLiteral("-1"));
     }
 }
@@ -385,24 +399,24 @@ TEST_F(ElementEditorTest, TheHintBoxListsTheTextsAndKeepsTheStoredHint) {
              QStringLiteral("main"),
              "<element name=\"main\" kind=\"DISPLAY\"><hintdata>Clock</hintdata>"
              "<style>wide</style><dotransparency>true</dotransparency></element>");
-    TFElementWizard wizard(&main);
+    TFElementWizard wizard(*theme, &main);
     QStringList items;
-    for (int i = 0; i < wizard.cbSystemTrayHint->count(); ++i)
-        items << wizard.cbSystemTrayHint->itemText(i);
+    for (int i = 0; i < Find<QComboBox>(wizard, "cbSystemTrayHint")->count(); ++i)
+        items << Find<QComboBox>(wizard, "cbSystemTrayHint")->itemText(i);
     EXPECT_EQ(items, (QStringList{"Art", "Clock", "rates"}));
-    EXPECT_EQ(wizard.cbSystemTrayHint->currentText(), QStringLiteral("Clock"));
-    EXPECT_EQ(wizard.cbDisplayStyle->currentIndex(), 0); // not a number
-    EXPECT_TRUE(wizard.cDisplayTransparency->isChecked());
-    EXPECT_EQ(wizard.sDisplayTransparency->Colour(), 16711935);
-    EXPECT_EQ(wizard.trackDisplayOpacity->value(), 100);
-    wizard.bOK->click();
+    EXPECT_EQ(Find<QComboBox>(wizard, "cbSystemTrayHint")->currentText(), QStringLiteral("Clock"));
+    EXPECT_EQ(Find<QComboBox>(wizard, "cbDisplayStyle")->currentIndex(), 0); // not a number
+    EXPECT_TRUE(Find<QCheckBox>(wizard, "cDisplayTransparency")->isChecked());
+    EXPECT_EQ(Find<TColourSwatch>(wizard, "sDisplayTransparency")->Colour(), 16711935);
+    EXPECT_EQ(Find<QSlider>(wizard, "trackDisplayOpacity")->value(), 100);
+    Find<QPushButton>(wizard, "bOK")->click();
     EXPECT_EQ(Stored(main, {"hintdata"}), QStringLiteral("Clock"));
     EXPECT_EQ(Stored(main, {"style"}), QStringLiteral("0"));
 
-    TFElementWizard again(&main);
-    again.bNoHint->click();
-    EXPECT_EQ(again.cbSystemTrayHint->currentIndex(), -1);
-    again.bOK->click();
+    TFElementWizard again(*theme, &main);
+    Find<QPushButton>(again, "bNoHint")->click();
+    EXPECT_EQ(Find<QComboBox>(again, "cbSystemTrayHint")->currentIndex(), -1);
+    Find<QPushButton>(again, "bOK")->click();
     EXPECT_EQ(Stored(main, {"hintdata"}), QString());
 }
 
@@ -411,8 +425,8 @@ TEST_F(ElementEditorTest, RenamingIsRefusedForMainAndForATakenNameAndIsNotUndone
                                 "<element name=\"Rate\" kind=\"TEXT\"/>",
                                 QStringLiteral("Clock"));
     {
-        TFElementWizard wizard(&theme->Elements().Item(0));
-        wizard.lElementNameClick();
+        TFElementWizard wizard(*theme, &theme->Elements().Item(0));
+        QTest::mouseClick(Find<TClickLabel>(wizard, "lElementName"), Qt::LeftButton);
         EXPECT_TRUE(env.dialogs.requests.empty()); // not even asked
         ASSERT_NE(LastMessage(), nullptr);
         EXPECT_EQ(LastMessage()->caption, QStringLiteral("Cannot Rename"));
@@ -421,11 +435,11 @@ TEST_F(ElementEditorTest, RenamingIsRefusedForMainAndForATakenNameAndIsNotUndone
         EXPECT_EQ(LastMessage()->icon, MessageIcon::Warning);
         EXPECT_EQ(theme->Elements().Item(0).Name(), QStringLiteral("main"));
     }
-    TFElementWizard wizard(&clock);
+    TFElementWizard wizard(*theme, &clock);
     for (const char* taken : {"clock", "RATE"}) {
         env.messages.messages.clear();
         env.dialogs.SetNextAnswer(QString::fromLatin1(taken));
-        QTest::mouseClick(wizard.lElementName, Qt::LeftButton);
+        QTest::mouseClick(Find<TClickLabel>(wizard, "lElementName"), Qt::LeftButton);
         ASSERT_FALSE(env.dialogs.requests.empty());
         EXPECT_EQ(env.dialogs.requests.back().kind, QStringLiteral("prompt"));
         EXPECT_EQ(env.dialogs.requests.back().title, QStringLiteral("Rename Element"));
@@ -440,42 +454,46 @@ TEST_F(ElementEditorTest, RenamingIsRefusedForMainAndForATakenNameAndIsNotUndone
         EXPECT_EQ(clock.Name(), QStringLiteral("Clock"));
     }
     // A cancelled prompt changes nothing.
-    wizard.lElementNameClick();
+    QTest::mouseClick(Find<TClickLabel>(wizard, "lElementName"), Qt::LeftButton);
     EXPECT_EQ(clock.Name(), QStringLiteral("Clock"));
 
     env.dialogs.SetNextAnswer(QStringLiteral("  Time "));
-    wizard.lElementNameClick();
+    QTest::mouseClick(Find<TClickLabel>(wizard, "lElementName"), Qt::LeftButton);
     EXPECT_EQ(clock.Name(), QStringLiteral("Time"));
-    EXPECT_EQ(wizard.lElementName->text(), QStringLiteral("Time (click to Rename)"));
+    EXPECT_EQ(Find<TClickLabel>(wizard, "lElementName")->text(),
+              QStringLiteral("Time (click to Rename)"));
     env.dialogs.SetNextAnswer(QStringLiteral("   "));
-    wizard.lElementNameClick();
+    QTest::mouseClick(Find<TClickLabel>(wizard, "lElementName"), Qt::LeftButton);
     EXPECT_EQ(clock.Name(), QString());
-    EXPECT_EQ(wizard.lElementName->text(), QStringLiteral(" (click to Rename)"));
-    wizard.bCancel->click();
+    EXPECT_EQ(Find<TClickLabel>(wizard, "lElementName")->text(),
+              QStringLiteral(" (click to Rename)"));
+    Find<QPushButton>(wizard, "bCancel")->click();
     EXPECT_EQ(clock.Name(), QString());
 }
 
 TEST_F(ElementEditorTest, ATextNamedMainCanBeRenamed) {
     TThemeElement& text = Load("<element name=\"main\" kind=\"TEXT\"/>", QStringLiteral("main"),
                                "<element name=\"Display\" kind=\"DISPLAY\"/>");
-    TFElementWizard wizard(&text);
+    TFElementWizard wizard(*theme, &text);
     env.dialogs.SetNextAnswer(QStringLiteral("Title"));
-    wizard.lElementNameClick();
+    QTest::mouseClick(Find<TClickLabel>(wizard, "lElementName"), Qt::LeftButton);
     EXPECT_EQ(text.Name(), QStringLiteral("Title"));
 }
 
 TEST_F(ElementEditorTest, AnAddedPlotStaysAfterCancel) {
     TThemeElement& graph = Load("<element name=\"G\" kind=\"GRAPH\"/>", QStringLiteral("G"));
     WhenEditorShows([](TFElementWizard* wizard) {
-        EXPECT_EQ(wizard->lGraphPlots->count(), 0);
-        EXPECT_EQ(wizard->sGraphPlotColour->Colour(), 255);
-        wizard->eGraphPlotValue->setText(QStringLiteral(" %Adapter:KBInPerSec% "));
-        wizard->bGraphPlotAdd->click();
-        EXPECT_EQ(wizard->lGraphPlots->count(), 1);
-        EXPECT_EQ(wizard->lGraphPlots->item(0)->background().color(), QColor(255, 0, 0));
-        wizard->bCancel->click();
+        EXPECT_EQ(Find<QListWidget>(*wizard, "lGraphPlots")->count(), 0);
+        EXPECT_EQ(Find<TColourSwatch>(*wizard, "sGraphPlotColour")->Colour(), 255);
+        Find<QLineEdit>(*wizard, "eGraphPlotValue")
+            ->setText(QStringLiteral(" %Adapter:KBInPerSec% "));
+        Find<QPushButton>(*wizard, "bGraphPlotAdd")->click();
+        EXPECT_EQ(Find<QListWidget>(*wizard, "lGraphPlots")->count(), 1);
+        EXPECT_EQ(Find<QListWidget>(*wizard, "lGraphPlots")->item(0)->background().color(),
+                  QColor(255, 0, 0));
+        Find<QPushButton>(*wizard, "bCancel")->click();
     });
-    EXPECT_EQ(EditElement(&graph), QDialog::Rejected);
+    EXPECT_EQ(EditElement(*theme, &graph), QDialog::Rejected);
     EXPECT_EQ(PlotValues(graph), QStringList{QStringLiteral("%Adapter:KBInPerSec%")});
     EXPECT_STREQ(graph.Node().child("plots").child("plot").attribute("colour").value(), "255");
     // The graph on the display draws the new plot at once.
@@ -486,33 +504,34 @@ TEST_F(ElementEditorTest, AnAddedPlotStaysAfterCancel) {
 
 TEST_F(ElementEditorTest, PlotsMoveWithinTheListOnlyAndDeleteAfterTheQuestion) {
     TThemeElement& graph = Load(kGraphWithPlots, QStringLiteral("G"));
-    TFElementWizard wizard(&graph);
-    EXPECT_EQ(Rows(wizard.lGraphPlots), (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(wizard.lGraphPlots->item(1)->background().color(), QColor(Qt::white));
+    TFElementWizard wizard(*theme, &graph);
+    EXPECT_EQ(Rows(Find<QListWidget>(wizard, "lGraphPlots")), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(Find<QListWidget>(wizard, "lGraphPlots")->item(1)->background().color(),
+              QColor(Qt::white));
 
-    wizard.lGraphPlots->setCurrentRow(1);
-    EXPECT_EQ(wizard.eGraphPlotValue->text(), QStringLiteral("B"));
-    EXPECT_EQ(wizard.sGraphPlotColour->Colour(), 255); // missing: red
+    Find<QListWidget>(wizard, "lGraphPlots")->setCurrentRow(1);
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eGraphPlotValue")->text(), QStringLiteral("B"));
+    EXPECT_EQ(Find<TColourSwatch>(wizard, "sGraphPlotColour")->Colour(), 255); // missing: red
 
-    wizard.lGraphPlots->setCurrentRow(0);
-    wizard.bGraphPlotSendBackward->click();
+    Find<QListWidget>(wizard, "lGraphPlots")->setCurrentRow(0);
+    Find<QPushButton>(wizard, "bGraphPlotSendBackward")->click();
     EXPECT_EQ(PlotValues(graph), (QStringList{"A", "B", "C"}));
-    wizard.lGraphPlots->setCurrentRow(2);
-    wizard.bGraphPlotSendForward->click();
+    Find<QListWidget>(wizard, "lGraphPlots")->setCurrentRow(2);
+    Find<QPushButton>(wizard, "bGraphPlotSendForward")->click();
     EXPECT_EQ(PlotValues(graph), (QStringList{"A", "B", "C"}));
 
-    wizard.lGraphPlots->setCurrentRow(0);
-    wizard.bGraphPlotSendForward->click();
+    Find<QListWidget>(wizard, "lGraphPlots")->setCurrentRow(0);
+    Find<QPushButton>(wizard, "bGraphPlotSendForward")->click();
     EXPECT_EQ(PlotValues(graph), (QStringList{"B", "A", "C"}));
-    EXPECT_EQ(wizard.lGraphPlots->currentRow(), 1);
-    wizard.bGraphPlotSendForward->click();
+    EXPECT_EQ(Find<QListWidget>(wizard, "lGraphPlots")->currentRow(), 1);
+    Find<QPushButton>(wizard, "bGraphPlotSendForward")->click();
     EXPECT_EQ(PlotValues(graph), (QStringList{"B", "C", "A"}));
-    wizard.bGraphPlotSendBackward->click();
+    Find<QPushButton>(wizard, "bGraphPlotSendBackward")->click();
     EXPECT_EQ(PlotValues(graph), (QStringList{"B", "A", "C"}));
-    EXPECT_EQ(Rows(wizard.lGraphPlots), (QStringList{"B", "A", "C"}));
+    EXPECT_EQ(Rows(Find<QListWidget>(wizard, "lGraphPlots")), (QStringList{"B", "A", "C"}));
 
-    wizard.lGraphPlots->setCurrentRow(0);
-    wizard.bGraphPlotDeleteClick(); // answered No
+    Find<QListWidget>(wizard, "lGraphPlots")->setCurrentRow(0);
+    Find<QPushButton>(wizard, "bGraphPlotDelete")->click(); // answered No
     ASSERT_NE(LastMessage(), nullptr);
     EXPECT_EQ(LastMessage()->caption, QStringLiteral("Delete Plot"));
     EXPECT_EQ(LastMessage()->text,
@@ -520,9 +539,9 @@ TEST_F(ElementEditorTest, PlotsMoveWithinTheListOnlyAndDeleteAfterTheQuestion) {
     EXPECT_TRUE(LastMessage()->question);
     EXPECT_EQ(PlotValues(graph), (QStringList{"B", "A", "C"}));
     env.messages.answers.push_back(true);
-    wizard.bGraphPlotDeleteClick();
+    Find<QPushButton>(wizard, "bGraphPlotDelete")->click();
     EXPECT_EQ(PlotValues(graph), (QStringList{"A", "C"}));
-    EXPECT_EQ(Rows(wizard.lGraphPlots), (QStringList{"A", "C"}));
+    EXPECT_EQ(Rows(Find<QListWidget>(wizard, "lGraphPlots")), (QStringList{"A", "C"}));
     // The display's graph holds no plot of the removed node: a refresh reads only live nodes.
     theme->Composition().Refresh();
     EXPECT_EQ(dynamic_cast<TThemeGraph*>(graph.Component())->PlotCount(), 2);
@@ -534,12 +553,12 @@ TEST_F(ElementEditorTest, BrowsingForAnImage) {
     const QString folder = theme->ThemeFolder();
     env.WriteFile(QStringLiteral("elsewhere/pic.png"), "new");
     const QString outside = env.DataPath() + QStringLiteral("elsewhere/pic.png");
-    TFElementWizard wizard(&image);
-    EXPECT_EQ(wizard.eImagePath->text(), QStringLiteral("old.png"));
+    TFElementWizard wizard(*theme, &image);
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eImagePath")->text(), QStringLiteral("old.png"));
 
     // Outside the theme, answered No: the path stays.
     env.dialogs.SetNextAnswer(outside);
-    wizard.bImageBrowse->click();
+    Find<QPushButton>(wizard, "bImageBrowse")->click();
     ASSERT_FALSE(env.dialogs.requests.empty());
     EXPECT_EQ(env.dialogs.requests.back().title, QStringLiteral("Browse for Image"));
     EXPECT_EQ(env.dialogs.requests.back().value, folder);
@@ -550,47 +569,49 @@ TEST_F(ElementEditorTest, BrowsingForAnImage) {
                              "directory and may be unavailable to other users.\n\nWould you "
                              "like Meterlyn to correct this?"));
     EXPECT_EQ(LastMessage()->icon, MessageIcon::Question);
-    EXPECT_EQ(wizard.eImagePath->text(), QStringLiteral("old.png"));
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eImagePath")->text(), QStringLiteral("old.png"));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("pic.png")));
 
     // Answered Yes: copied into the theme, a file already there is not replaced.
     env.WriteFile(QStringLiteral("Themes/T/pic.png"), "kept");
     env.messages.answers.push_back(true);
     env.dialogs.SetNextAnswer(outside);
-    wizard.bImageBrowse->click();
-    EXPECT_EQ(wizard.eImagePath->text(), QStringLiteral("%THEME:Path%\\pic.png"));
+    Find<QPushButton>(wizard, "bImageBrowse")->click();
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eImagePath")->text(),
+              QStringLiteral("%THEME:Path%\\pic.png"));
     EXPECT_EQ(env.ReadFile(QStringLiteral("Themes/T/pic.png")), QByteArray("kept"));
     env.WriteFile(QStringLiteral("elsewhere/other.png"), "copied");
     env.messages.answers.push_back(true);
     env.dialogs.SetNextAnswer(env.DataPath() + QStringLiteral("elsewhere/other.png"));
-    wizard.bImageBrowse->click();
+    Find<QPushButton>(wizard, "bImageBrowse")->click();
     EXPECT_EQ(env.ReadFile(QStringLiteral("Themes/T/other.png")), QByteArray("copied"));
 
     // Inside the theme folder: the full path, no question.
     const size_t asked = env.messages.messages.size();
     env.dialogs.SetNextAnswer(folder + QStringLiteral("pic.png"));
-    wizard.bImageBrowse->click();
-    EXPECT_EQ(wizard.eImagePath->text(), folder + QStringLiteral("pic.png"));
+    Find<QPushButton>(wizard, "bImageBrowse")->click();
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eImagePath")->text(), folder + QStringLiteral("pic.png"));
     EXPECT_EQ(env.messages.messages.size(), asked);
 }
 
 TEST_F(ElementEditorTest, AVerticalBarGreysOutThePercentage) {
     TThemeElement& bar = Load("<element name=\"P\" kind=\"PROGRESS\"/>", QStringLiteral("P"));
-    TFElementWizard wizard(&bar);
-    EXPECT_FALSE(wizard.cProgressShowPercentage->isChecked());
-    EXPECT_TRUE(wizard.cProgressShowPercentage->isEnabled());
-    EXPECT_TRUE(wizard.cProgressBold->isChecked());
-    EXPECT_EQ(wizard.cbProgressAlignment->currentText(), QStringLiteral("Center"));
-    EXPECT_EQ(wizard.eProgressMaximum->text(), QStringLiteral("100"));
-    EXPECT_EQ(wizard.eProgressValue->text(), QStringLiteral("0"));
+    TFElementWizard wizard(*theme, &bar);
+    EXPECT_FALSE(Find<QCheckBox>(wizard, "cProgressShowPercentage")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(wizard, "cProgressShowPercentage")->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>(wizard, "cProgressBold")->isChecked());
+    EXPECT_EQ(Find<QComboBox>(wizard, "cbProgressAlignment")->currentText(),
+              QStringLiteral("Center"));
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eProgressMaximum")->text(), QStringLiteral("100"));
+    EXPECT_EQ(Find<QLineEdit>(wizard, "eProgressValue")->text(), QStringLiteral("0"));
 
-    wizard.cProgressVertical->click();
-    EXPECT_FALSE(wizard.cProgressShowPercentage->isChecked());
-    EXPECT_FALSE(wizard.cProgressShowPercentage->isEnabled());
-    wizard.cProgressVertical->click();
-    EXPECT_TRUE(wizard.cProgressShowPercentage->isChecked());
-    EXPECT_TRUE(wizard.cProgressShowPercentage->isEnabled());
-    wizard.bOK->click();
+    Find<QCheckBox>(wizard, "cProgressVertical")->click();
+    EXPECT_FALSE(Find<QCheckBox>(wizard, "cProgressShowPercentage")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(wizard, "cProgressShowPercentage")->isEnabled());
+    Find<QCheckBox>(wizard, "cProgressVertical")->click();
+    EXPECT_TRUE(Find<QCheckBox>(wizard, "cProgressShowPercentage")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(wizard, "cProgressShowPercentage")->isEnabled());
+    Find<QPushButton>(wizard, "bOK")->click();
     EXPECT_EQ(Stored(bar, {"vertical"}), QStringLiteral("false"));
     EXPECT_EQ(Stored(bar, {"showpercentage"}), QStringLiteral("true"));
     EXPECT_EQ(Stored(bar, {"font", "isbold"}), QStringLiteral("true"));
@@ -599,20 +620,21 @@ TEST_F(ElementEditorTest, AVerticalBarGreysOutThePercentage) {
     TThemeElement& vertical = Load("<element name=\"V\" kind=\"PROGRESS\"><vertical>true</vertical>"
                                    "<showpercentage>true</showpercentage></element>",
                                    QStringLiteral("V"));
-    TFElementWizard verticalWizard(&vertical);
-    EXPECT_TRUE(verticalWizard.cProgressVertical->isChecked());
-    EXPECT_FALSE(verticalWizard.cProgressShowPercentage->isEnabled());
-    EXPECT_TRUE(verticalWizard.cProgressShowPercentage->isChecked());
+    TFElementWizard verticalWizard(*theme, &vertical);
+    EXPECT_TRUE(Find<QCheckBox>(verticalWizard, "cProgressVertical")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(verticalWizard, "cProgressShowPercentage")->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>(verticalWizard, "cProgressShowPercentage")->isChecked());
 }
 
 TEST_F(ElementEditorTest, AnUnknownKindShowsTheEmptyImagePageAndOkWritesNothing) {
     TThemeElement& odd = Load("<element name=\"X\" kind=\"BUTTON\"/>", QStringLiteral("X"));
     const QByteArray before = ThemeDocumentText(*theme->Document());
-    TFElementWizard wizard(&odd);
-    EXPECT_EQ(wizard.ContentPages->currentWidget(), wizard.pImage);
-    EXPECT_TRUE(wizard.eImagePath->text().isEmpty());
-    wizard.eImagePath->setText(QStringLiteral("typed.png"));
-    wizard.bOK->click();
+    TFElementWizard wizard(*theme, &odd);
+    EXPECT_EQ(Find<QStackedWidget>(wizard, "ContentPages")->currentWidget(),
+              Find<QWidget>(wizard, "pImage"));
+    EXPECT_TRUE(Find<QLineEdit>(wizard, "eImagePath")->text().isEmpty());
+    Find<QLineEdit>(wizard, "eImagePath")->setText(QStringLiteral("typed.png"));
+    Find<QPushButton>(wizard, "bOK")->click();
     EXPECT_EQ(ThemeDocumentText(*theme->Document()), before);
 }
 
@@ -624,12 +646,12 @@ TEST_F(ElementEditorTest, ADialogWhoseElementLeavesTheThemeClosesWithoutTouching
         EXPECT_EQ(wizard->Element(), nullptr);
         EXPECT_FALSE(wizard->isVisible());
     });
-    EXPECT_EQ(EditElement(&text), QDialog::Rejected);
+    EXPECT_EQ(EditElement(*theme, &text), QDialog::Rejected);
 }
 
 TEST_F(ElementEditorTest, EveryOneOfTheTwelveSwatchesAsksForItsColourTheSameWay) {
     TThemeElement& text = Load("<element name=\"T\" kind=\"TEXT\"/>", QStringLiteral("T"));
-    TFElementWizard wizard(&text);
+    TFElementWizard wizard(*theme, &text);
     const QList<TColourSwatch*> swatches = wizard.findChildren<TColourSwatch*>();
     QStringList names;
     for (TColourSwatch* swatch : swatches)

@@ -1,5 +1,7 @@
 #include "theme/Theme.h"
 
+#include "components/ThemeGraph.h"
+#include "document/PropertyTable.h"
 #include "theme/Composition.h"
 #include "theme/ThemeExpander.h"
 
@@ -19,6 +21,25 @@ pugi::xml_node ElementChildAt(pugi::xml_node parent, int index) {
         if (i++ == index)
             return child;
     return {};
+}
+
+// The "plot" children of a graph's "plots", in document order.
+std::vector<pugi::xml_node> PlotNodes(pugi::xml_node element) {
+    std::vector<pugi::xml_node> plots;
+    for (pugi::xml_node plot = element.child("plots").child("plot"); plot;
+         plot = plot.next_sibling("plot"))
+        plots.push_back(plot);
+    return plots;
+}
+
+int IntegerOr(const QString& text, const char* fallback) {
+    for (const QString& candidate : {text, QString::fromLatin1(fallback)}) {
+        try {
+            return ToInteger(candidate);
+        } catch (const EConvertError&) {
+        }
+    }
+    return 0;
 }
 } // namespace
 
@@ -194,4 +215,61 @@ void TTheme::Notify(const TThemeChange& change) {
     for (const auto& [id, handler] : handlers)
         if (handler && handlers_.count(id))
             handler(change);
+}
+
+std::vector<TPlotEntry> TTheme::Plots(const TThemeElement& graph, const char* colourDefault) {
+    const char* fallback = colourDefault ? colourDefault : Props::PlotColour.Default;
+    std::vector<TPlotEntry> plots;
+    for (const pugi::xml_node plot : PlotNodes(graph.Node())) {
+        const pugi::xml_attribute colour = plot.attribute(Props::PlotColour.Path.First);
+        plots.push_back(
+            {ThemeProperty::TextAttribute(plot, Props::PlotValue.Path.First,
+                                          QString::fromLatin1(Props::PlotValue.EditorDefault)),
+             IntegerOr(colour ? QString::fromUtf8(colour.value()) : QString::fromLatin1(fallback),
+                       fallback)});
+    }
+    return plots;
+}
+
+void TTheme::AddPlot(TThemeElement& graph, const TPlotEntry& plot) {
+    pugi::xml_node node = ThemeProperty::Node(graph.Node(), {"plots"}).append_child("plot");
+    ThemeProperty::SetAttribute(node, Props::PlotValue.Path.First, plot.Value);
+    ThemeProperty::SetAttribute(node, Props::PlotColour.Path.First, QString::number(plot.Colour));
+    PlotsChanged(graph);
+}
+
+bool TTheme::DeletePlot(TThemeElement& graph, int index) {
+    const std::vector<pugi::xml_node> plots = PlotNodes(graph.Node());
+    if (index < 0 || size_t(index) >= plots.size())
+        return false;
+    graph.Node().child("plots").remove_child(plots[size_t(index)]);
+    PlotsChanged(graph);
+    return true;
+}
+
+bool TTheme::MovePlot(TThemeElement& graph, int index, int offset) {
+    const std::vector<pugi::xml_node> plots = PlotNodes(graph.Node());
+    const qint64 target = qint64(index) + offset;
+    if (offset == 0 || index < 0 || size_t(index) >= plots.size() || target < 0 ||
+        size_t(target) >= plots.size())
+        return false;
+    pugi::xml_node parent = graph.Node().child("plots");
+    if (offset > 0)
+        parent.insert_move_after(plots[size_t(index)], plots[size_t(target)]);
+    else
+        parent.insert_move_before(plots[size_t(index)], plots[size_t(target)]);
+    PlotsChanged(graph);
+    return true;
+}
+
+void TTheme::PlotsChanged(TThemeElement& graph) {
+    // The graph's old plots may refer to a node that is gone.
+    if (auto* component = dynamic_cast<TThemeGraph*>(graph.Component())) {
+        try {
+            component->BuildPlots(graph.Node().child("plots"));
+        } catch (const EMeterlynError&) {
+            // A plot the graph cannot read: the next build of the element reports it.
+        }
+    }
+    Notify({TThemeChange::ElementChanged, &graph});
 }

@@ -2,6 +2,7 @@
 
 #include "document/ThemeComponent.h"
 #include "document/ThemeDocument.h"
+#include "raster/Bitmap32.h"
 #include "theme/ThemeElements.h"
 #include "theme/ThemeLibrary.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class IDisplayTarget;
 class TDataMine;
@@ -25,6 +27,12 @@ struct TThemeChange {
     };
     Kind What;
     TThemeElement* Element = nullptr;
+};
+
+// One plot of a graph element as its node holds it: the data text it draws and its colour.
+struct TPlotEntry {
+    QString Value;
+    TThemeColour Colour = 0;
 };
 
 // The active theme: the loaded document, its elements and the editing operations on them. It
@@ -68,12 +76,25 @@ public:
     void DuplicateElement(const QString& name);
     void MoveElement(const QString& name, int offset);
 
+    // The plots of a graph element in drawing order; a plot without a readable colour has
+    // `colourDefault`'s.
+    static std::vector<TPlotEntry> Plots(const TThemeElement& graph,
+                                         const char* colourDefault = nullptr);
+    // Plot edits: the graph on the display draws from the new set at once, and the change is
+    // reported as the element's. Delete and move answer false for a plot that is not there or
+    // cannot move that far.
+    void AddPlot(TThemeElement& graph, const TPlotEntry& plot);
+    bool DeletePlot(TThemeElement& graph, int index);
+    bool MovePlot(TThemeElement& graph, int index, int offset);
+
     using TChangeHandler = std::function<void(const TThemeChange&)>;
     int AddChangeHandler(TChangeHandler handler);
     void RemoveChangeHandler(int id);
     void Notify(const TThemeChange& change);
 
 private:
+    void PlotsChanged(TThemeElement& graph);
+
     TThemeLibrary library_;
     std::unique_ptr<IDataExpander> expander_;
     IDisplayTarget* display_ = nullptr;

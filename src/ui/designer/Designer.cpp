@@ -1,11 +1,11 @@
 #include "ui/designer/Designer.h"
 
 #include "raster/Polygon32.h"
-#include "seams/Clock.h"
 #include "seams/Messages.h"
 #include "theme/Theme.h"
 #include "theme/ThemeElements.h"
 #include "ui/GeneralError.h"
+#include "ui/designer/DesignerIcons.h"
 #include "ui/editor/ElementEditor.h"
 
 #include <QAction>
@@ -27,16 +27,9 @@
 #include <limits>
 
 namespace {
+using namespace DesignerIcons;
 const QString kMain = QStringLiteral("main");
-const QString kDisplay = QStringLiteral("DISPLAY");
 
-// Two presses at the same pixel at most this far apart are a double click.
-constexpr qint64 kDoubleClickTime = 1000;
-// Presses this close to the window's right or bottom edge size the window.
-constexpr int kWindowEdge = 5;
-// The last columns (rows) of the selected element that resize it: x + width - 5 to x + width.
-constexpr int kElementEdge = 5;
-constexpr int kMinimumElementSize = 5;
 constexpr int kMinimumWidth = 5;
 // A theme asking for a larger main element gets a designer of this size.
 constexpr int kMaximumSide = TBitmap32::kMaxSide;
@@ -50,152 +43,6 @@ constexpr TSurfaceColour kElementColour = 0x7711FF;  // RGB(119, 17, 255)
 constexpr TSurfaceColour kLabelColour = 0xE6FFFFFFu; // white, alpha 230
 
 TDesigner::TElementEditor elementEditor;
-
-int ClampToInt(qint64 value) {
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max()));
-}
-
-// An element's rectangle; false when its attributes cannot be read (an element of an unknown
-// kind is never built, so nothing has checked them).
-struct TBox {
-    qint64 X = 0, Y = 0, Width = 0, Height = 0;
-    qint64 Right() const { return X + Width; }
-    qint64 Bottom() const { return Y + Height; }
-};
-bool ReadBox(const TThemeElement& element, TBox& box) {
-    try {
-        box = {element.X(), element.Y(), element.Width(), element.Height()};
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-bool IsDisplay(const TThemeElement& element) {
-    return element.Kind() == kDisplay;
-}
-
-// Icons are drawn on a 24-unit grid, once per designer; nothing is read from disk.
-QIcon DrawnIcon(int size, const std::function<void(QPainter&)>& draw) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    draw(painter);
-    painter.end();
-    return QIcon(pixmap);
-}
-QPen Line(const QColor& colour, double width) {
-    QPen pen(colour, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-void DrawPlus(QPainter& p) {
-    p.setPen(Line(QColor(0x2E, 0x9E, 0x3E), 4));
-    p.drawLine(QPointF(12, 5), QPointF(12, 19));
-    p.drawLine(QPointF(5, 12), QPointF(19, 12));
-}
-void DrawPencil(QPainter& p) {
-    p.translate(12, 12);
-    p.rotate(-45);
-    p.setPen(QPen(QColor(0x50, 0x40, 0x10), 1));
-    p.setBrush(QColor(0xF2, 0xB6, 0x2C));
-    p.drawRect(QRectF(-6, -3, 13, 6));
-    QPainterPath tip;
-    tip.moveTo(-6, -3);
-    tip.lineTo(-11, 0);
-    tip.lineTo(-6, 3);
-    tip.closeSubpath();
-    p.setBrush(QColor(0xE8, 0xD0, 0xA8));
-    p.drawPath(tip);
-    p.setBrush(QColor(0xD0, 0x50, 0x50));
-    p.drawRect(QRectF(7, -3, 3, 6));
-}
-void DrawCross(QPainter& p, const QColor& colour) {
-    p.setPen(Line(colour, 4));
-    p.drawLine(QPointF(6, 6), QPointF(18, 18));
-    p.drawLine(QPointF(18, 6), QPointF(6, 18));
-}
-void DrawEye(QPainter& p) {
-    p.setPen(Line(QColor(0x30, 0x60, 0xA0), 2));
-    p.drawEllipse(QRectF(3, 7, 18, 10));
-    p.setBrush(QColor(0x30, 0x60, 0xA0));
-    p.drawEllipse(QRectF(9, 9, 6, 6));
-}
-void DrawCloseBox(QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x50, 0x50, 0x50, 200));
-    p.drawEllipse(QRectF(4, 4, 16, 16));
-    p.setPen(Line(Qt::white, 2));
-    p.drawLine(QPointF(9, 9), QPointF(15, 15));
-    p.drawLine(QPointF(15, 9), QPointF(9, 15));
-}
-void DrawImage(QPainter& p) {
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.setBrush(QColor(0x9C, 0xD0, 0xF5));
-    p.drawRect(QRectF(3, 4, 18, 16));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x4C, 0xA6, 0x3C));
-    p.drawPolygon(QPolygonF({QPointF(3.8, 19.2), QPointF(10, 11), QPointF(14, 15), QPointF(16, 13),
-                             QPointF(20.2, 19.2)}));
-    p.setBrush(QColor(0xF5, 0xC8, 0x20));
-    p.drawEllipse(QRectF(14, 6, 4, 4));
-}
-void DrawGraph(QPainter& p) {
-    p.setPen(Line(QColor(0x40, 0x40, 0x40), 1.5));
-    p.drawLine(QPointF(4, 3), QPointF(4, 20));
-    p.drawLine(QPointF(4, 20), QPointF(21, 20));
-    p.setPen(Line(QColor(0x20, 0x90, 0x30), 2.5));
-    p.drawPolyline(QPolygonF(
-        {QPointF(5, 16), QPointF(9, 10), QPointF(13, 13), QPointF(17, 6), QPointF(21, 9)}));
-}
-void DrawText(QPainter& p) {
-    p.setPen(Line(QColor(0x30, 0x30, 0x30), 3.5));
-    p.drawLine(QPointF(5, 5), QPointF(19, 5));
-    p.drawLine(QPointF(12, 5), QPointF(12, 20));
-}
-void DrawShape(QPainter& p) {
-    p.setPen(QPen(QColor(0x30, 0x30, 0x80), 1.5));
-    p.setBrush(QColor(0x80, 0x90, 0xF0));
-    p.drawRect(QRectF(3, 3, 12, 12));
-    p.setBrush(QColor(0xF0, 0x90, 0x60));
-    p.drawEllipse(QRectF(9, 9, 12, 12));
-}
-void DrawProgress(QPainter& p) {
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(2, 8, 20, 8));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x30, 0xA0, 0x40));
-    p.drawRect(QRectF(3, 9, 11, 6));
-}
-void DrawArrow(QPainter& p, bool up) {
-    if (!up) {
-        p.translate(0, 24);
-        p.scale(1, -1);
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x30, 0x60, 0xA0));
-    p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(20, 12), QPointF(15, 12), QPointF(15, 21),
-                             QPointF(9, 21), QPointF(9, 12), QPointF(4, 12)}));
-}
-void DrawCopies(QPainter& p) {
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.setBrush(QColor(0xD8, 0xD8, 0xD8));
-    p.drawRect(QRectF(3, 3, 12, 12));
-    p.setBrush(QColor(0xB0, 0xC8, 0xF0));
-    p.drawRect(QRectF(9, 9, 12, 12));
-}
-void DrawBackground(QPainter& p) {
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.setBrush(QColor(0x30, 0x30, 0x30));
-    p.drawRect(QRectF(3, 4, 18, 16));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x77, 0x11, 0xFF));
-    p.drawRect(QRectF(6, 7, 8, 6));
-}
 
 // The element area: shows the schematic with a dotted outline and hands the pointer to the
 // designer.
@@ -262,7 +109,7 @@ bool TDesigner::CanFade() {
 }
 
 TDesigner::TDesigner(TTheme& theme, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), theme_(&theme) {
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), theme_(&theme), pointer_(theme) {
     setObjectName(QStringLiteral("Designer"));
     setWindowTitle(QStringLiteral("Designer"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -462,7 +309,7 @@ void TDesigner::PaintSchematic() {
     const qint64 n = elements.Count();
     for (int i = 0; i < elements.Count(); ++i) {
         TThemeElement& element = elements.Item(i);
-        TBox box;
+        TElementBox box;
         if (IsDisplay(element) || !ReadBox(element, box))
             continue;
         TPolygon32 polygon;
@@ -473,7 +320,7 @@ void TDesigner::PaintSchematic() {
         polygon.Add(box.X, box.Bottom());
         // Later elements are more opaque.
         const qint64 alpha = std::clamp<qint64>((150 * i + n - 1) / n, 0, 255);
-        const bool selected = &element == SelectedElement;
+        const bool selected = &element == pointer_.SelectedElement();
         const TSurfaceColour colour =
             (TSurfaceColour(alpha) << 24) | (selected ? kSelectedColour : kElementColour);
         polygon.Fill(surface_, colour);
@@ -481,7 +328,7 @@ void TDesigner::PaintSchematic() {
                             element.Name() + QStringLiteral(" (") + element.Kind() +
                                 QLatin1Char(')'),
                             kLabelColour);
-        if (ButtonHeld && selected)
+        if (pointer_.ButtonHeld() && selected)
             surface_.RenderText(box.X + 5, box.Bottom() - 10 - 5,
                                 QStringLiteral("(%1,%2) %3x%4")
                                     .arg(box.X)
@@ -494,117 +341,45 @@ void TDesigner::PaintSchematic() {
 }
 
 TDesigner::TPress TDesigner::BorderMouseDown(Qt::MouseButton button, int x, int y) {
-    if (!theme_)
-        return TPress::None;
-    // The right button only selects what it hits, for the menu that follows; the menu takes the
-    // release, so nothing may wait for it.
-    const bool left = button == Qt::LeftButton;
-    if (!left && button != Qt::RightButton)
-        return TPress::None;
-    if (left) {
-        const qint64 now = TickCount();
-        if (x == LastPressX && y == LastPressY && now - LastPressTime <= kDoubleClickTime) {
-            EditSelected(); // LastPressTime stays: the next press is timed from the first
-            return TPress::DoubleClick;
-        }
-        LastPressX = x;
-        LastPressY = y;
-        LastPressTime = now;
-        if (x > width() - kWindowEdge) {
-            if (QWindow* window = windowHandle())
-                window->startSystemResize(Qt::RightEdge);
-            return TPress::SizeWindowRight;
-        }
-        if (y > AreaHeight() - kWindowEdge) {
-            if (QWindow* window = windowHandle())
-                window->startSystemResize(Qt::BottomEdge);
-            return TPress::SizeWindowBottom;
-        }
+    pointer_.SetArea(width(), AreaHeight());
+    const TPress press = pointer_.Press(button, x, y);
+    QWindow* window = windowHandle();
+    switch (press) {
+    case TPress::None:
+        return press;
+    case TPress::DoubleClick:
+        EditSelected();
+        return press;
+    case TPress::SizeWindowRight:
+        if (window)
+            window->startSystemResize(Qt::RightEdge);
+        return press;
+    case TPress::SizeWindowBottom:
+        if (window)
+            window->startSystemResize(Qt::BottomEdge);
+        return press;
+    case TPress::MoveWindow:
+        if (window && button == Qt::LeftButton)
+            window->startSystemMove();
+        break;
+    case TPress::Select:
+        break;
     }
-
-    // Hit test from the topmost element down.
-    TThemeElements& elements = theme_->Elements();
-    TThemeElement* hit = nullptr;
-    for (int i = elements.Count() - 1; i >= 0 && !hit; --i) {
-        TThemeElement& element = elements.Item(i);
-        TBox box;
-        if (IsDisplay(element) || !ReadBox(element, box))
-            continue;
-        if (box.X <= x && x <= box.Right() && box.Y <= y && y <= box.Bottom()) {
-            hit = &element;
-            DragArmed = hit == SelectedElement;
-            SelectedElement = hit;
-            GrabX = ClampToInt(x - box.X);
-            GrabY = ClampToInt(y - box.Y);
-            if (left && x >= box.Right() - kElementEdge)
-                ResizeRight = true;
-            if (left && y >= box.Bottom() - kElementEdge)
-                ResizeBottom = true;
-        }
-    }
-    if (!hit)
-        SelectedElement = nullptr;
-
-    TPress result = TPress::Select;
-    if (!SelectedElement) {
-        result = TPress::MoveWindow;
-        if (left)
-            if (QWindow* window = windowHandle())
-                window->startSystemMove();
-    }
-    if (left)
-        ButtonHeld = true;
     Repaint();
-    return result;
+    return press;
 }
 
 void TDesigner::BorderMouseMove(int x, int y) {
-    if (!DragArmed || !theme_)
-        return;
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (x > width() - kWindowEdge)
-        shape = Qt::SizeHorCursor;
-    else if (y > AreaHeight() - kWindowEdge)
-        shape = Qt::SizeVerCursor;
-
-    TBox box;
-    if (ButtonHeld && SelectedElement && ReadBox(*SelectedElement, box)) {
-        TThemeElement& element = *SelectedElement;
-        if (ResizeRight) {
-            const int width = ClampToInt(std::max<qint64>(x - box.X, kMinimumElementSize));
-            if (width != box.Width)
-                element.SetWidth(width);
-        } else if (ResizeBottom) {
-            const int height = ClampToInt(std::max<qint64>(y - box.Y, kMinimumElementSize));
-            if (height != box.Height)
-                element.SetHeight(height);
-        } else {
-            // No limits: an element may leave the area partly or wholly.
-            const int left = ClampToInt(qint64(x) - GrabX);
-            const int top = ClampToInt(qint64(y) - GrabY);
-            if (left != box.X)
-                element.SetX(left);
-            if (top != box.Y)
-                element.SetY(top);
-        }
+    pointer_.SetArea(width(), AreaHeight());
+    const TDesignerPointer::TMove move = pointer_.Move(x, y);
+    if (move.Changed)
         Repaint(); // the display follows through the theme's change report
-    }
-    if (SelectedElement && ReadBox(*SelectedElement, box)) {
-        if (box.Right() - kElementEdge <= x && x <= box.Right())
-            shape = Qt::SizeHorCursor;
-        else if (box.Bottom() - kElementEdge <= y && y <= box.Bottom())
-            shape = Qt::SizeVerCursor;
-        else
-            shape = Qt::ArrowCursor;
-    }
-    SetBorderCursor(shape);
+    if (move.Tracked)
+        SetBorderCursor(move.Cursor);
 }
 
 void TDesigner::BorderMouseUp() {
-    ButtonHeld = false;
-    ResizeRight = false;
-    ResizeBottom = false;
-    DragArmed = true;
+    pointer_.Release();
     Repaint();
 }
 
@@ -619,7 +394,9 @@ Qt::CursorShape TDesigner::BorderCursor() const {
 
 int TDesigner::RunEditor(TThemeElement* element) {
     TBusy busy(*this);
-    return elementEditor ? elementEditor(element) : EditElement(element);
+    if (elementEditor)
+        return elementEditor(element);
+    return theme_ ? EditElement(*theme_, element) : int(QDialog::Rejected);
 }
 
 void TDesigner::AddNewElement(const QString& kind) {
@@ -640,10 +417,10 @@ void TDesigner::AddNewElement(const QString& kind) {
 }
 
 void TDesigner::EditSelected() {
-    if (!SelectedElement)
+    if (!SelectedElement())
         return;
     QPointer<TDesigner> self(this);
-    RunEditor(SelectedElement);
+    RunEditor(SelectedElement());
     if (self)
         Repaint();
 }
@@ -661,9 +438,9 @@ void TDesigner::EditBackground() {
 }
 
 void TDesigner::DeleteSelected() {
-    if (!SelectedElement || !theme_)
+    if (!SelectedElement() || !theme_)
         return;
-    TThemeElement* element = SelectedElement;
+    TThemeElement* element = SelectedElement();
     const QString name = element->Name();
     QPointer<TDesigner> self(this);
     bool yes = false;
@@ -675,42 +452,33 @@ void TDesigner::DeleteSelected() {
                              MessageIcon::Question);
     }
     // The theme may have changed while the question was open.
-    if (!yes || !self || !theme_ || SelectedElement != element)
+    if (!yes || !self || !theme_ || SelectedElement() != element)
         return;
     if (theme_->DeleteElement(name)) {
-        SelectedElement = nullptr;
+        pointer_.Deselect();
         Repaint();
     }
 }
 
 void TDesigner::BringForwards() {
-    if (SelectedElement && theme_)
-        theme_->MoveElement(SelectedElement->Name(), +1);
+    if (SelectedElement() && theme_)
+        theme_->MoveElement(SelectedElement()->Name(), +1);
     Repaint();
 }
 
 void TDesigner::SendBackwards() {
-    if (SelectedElement && theme_)
-        theme_->MoveElement(SelectedElement->Name(), -1);
+    if (SelectedElement() && theme_)
+        theme_->MoveElement(SelectedElement()->Name(), -1);
     Repaint();
 }
 
 void TDesigner::Duplicate() {
-    if (SelectedElement && theme_)
-        theme_->DuplicateElement(SelectedElement->Name());
+    if (SelectedElement() && theme_)
+        theme_->DuplicateElement(SelectedElement()->Name());
 }
 
 void TDesigner::ThemeChanged(const TThemeChange& change) {
-    if (change.What == TThemeChange::Built) {
-        // A new element list: the old elements are gone.
-        SelectedElement = nullptr;
-        ButtonHeld = false;
-        ResizeRight = false;
-        ResizeBottom = false;
-    } else if (change.What == TThemeChange::ElementRemoved && SelectedElement &&
-               theme_->Elements().IndexOf(SelectedElement) < 0) {
-        SelectedElement = nullptr;
-    }
+    pointer_.ThemeChanged(change);
     Repaint();
 }
 
@@ -733,7 +501,7 @@ void TDesigner::ApplicationQuitting() {
     if (theme_)
         theme_->RemoveChangeHandler(handler_);
     theme_ = nullptr;
-    SelectedElement = nullptr;
+    pointer_.Detach();
     fade_.stop();
     hide();
 }
@@ -780,7 +548,7 @@ void TDesigner::resizeEvent(QResizeEvent* event) {
     TThemeElement* main = theme_->Elements().Find(kMain);
     if (!main)
         return;
-    TBox box;
+    TElementBox box;
     const bool known = ReadBox(*main, box);
     if (!known || box.Width != width())
         main->SetWidth(width());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster/Bitmap32.h"
+#include "ui/designer/DesignerPointer.h"
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -18,39 +19,21 @@ struct TThemeChange;
 // The layout designer: a small borderless window beside the display window that shows the
 // active theme as a schematic, one translucent rectangle per element over a black area of the
 // main element's size. A press selects an element; a press on the selected one drags it, or
-// resizes it from its right or bottom edge. Every change goes straight into the theme, which
-// redraws the display within the same call. It closes itself when another window of the program
-// becomes active.
+// resizes it from its right or bottom edge (see TDesignerPointer). Every change goes straight into
+// the theme, which redraws the display within the same call. It closes itself when another window
+// of the program becomes active.
 class TDesigner final : public QWidget {
     Q_OBJECT
 public:
-    // What a press in the element area did.
-    enum class TPress {
-        None,             // nothing (a button the designer does not use)
-        DoubleClick,      // the second press of a double click: the element editor
-        SizeWindowRight,  // the system's sizing of the designer from its right edge
-        SizeWindowBottom, // ... from its bottom edge
-        MoveWindow,       // nothing hit: the system's move of the designer window
-        Select,           // an element was hit (and selected)
-    };
+    using TPress = TDesignerPointer::TPress;
 
     // Holds the theme (not owned) and stays on top of `owner` (the display window) when given.
     TDesigner(TTheme& theme, QWidget* owner = nullptr);
     ~TDesigner() override;
 
-    // The state of the pointer handling. The selection always refers to an element of the theme's
-    // list; it is cleared when that element goes or the theme is rebuilt.
-    TThemeElement* SelectedElement = nullptr;
-    bool DragArmed = false;
-    bool ButtonHeld = false;
-    bool ResizeRight = false;
-    bool ResizeBottom = false;
-    int GrabX = 0;
-    int GrabY = 0;
-    // No press yet: no pixel of the window matches.
-    int LastPressX = -1;
-    int LastPressY = -1;
-    qint64 LastPressTime = 0;
+    // The pointer handling of the element area.
+    const TDesignerPointer& Pointer() const { return pointer_; }
+    TThemeElement* SelectedElement() const { return pointer_.SelectedElement(); }
 
     // Null once the program has started to end: nothing of the theme is touched after that.
     TTheme* ActiveTheme() const { return theme_; }
@@ -107,6 +90,7 @@ private:
     int RunEditor(TThemeElement* element);
 
     TTheme* theme_;
+    TDesignerPointer pointer_;
     int handler_ = 0;
     TBitmap32 surface_;
     bool dirty_ = true;

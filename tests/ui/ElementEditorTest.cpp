@@ -674,3 +674,39 @@ TEST_F(ElementEditorTest, EveryOneOfTheTwelveSwatchesAsksForItsColourTheSameWay)
         EXPECT_EQ(swatch->Colour(), 0x563412);
     }
 }
+
+TEST_F(ElementEditorTest, ThePlotListFillsTheFieldsOnlyFromARowThatWasPicked) {
+    TThemeElement& graph = Load(kGraphWithPlots, QStringLiteral("G"));
+    TFElementWizard wizard(*theme, &graph);
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    Find<QTabWidget>(wizard, "GraphPages")->setCurrentWidget(Find<QWidget>(wizard, "pPlots"));
+    auto* list = Find<QListWidget>(wizard, "lGraphPlots");
+    auto* value = Find<QLineEdit>(wizard, "eGraphPlotValue");
+    auto* colour = Find<TColourSwatch>(wizard, "sGraphPlotColour");
+    value->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(value, QStringLiteral("typed"));
+    colour->SetColour(0x00FF00);
+
+    // Entering the list with the keyboard makes a row current, not picked: the fields stay, and
+    // Delete has nothing to delete.
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(value->text(), QStringLiteral("typed"));
+    EXPECT_EQ(colour->Colour(), 0x00FF00);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    env.messages.answers = {true};
+    Find<QPushButton>(wizard, "bGraphPlotDelete")->click();
+    EXPECT_TRUE(env.messages.messages.empty());
+    EXPECT_EQ(PlotValues(graph), (QStringList{"A", "B", "C"}));
+
+    // A clicked row, or one the arrow keys highlight, fills them.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(value->text(), QStringLiteral("B"));
+    EXPECT_EQ(colour->Colour(), 255);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(list->item(2)->isSelected());
+    EXPECT_EQ(value->text(), QStringLiteral("C"));
+    EXPECT_EQ(colour->Colour(), 0);
+}

@@ -117,7 +117,9 @@ QWidget* TGraphPage::CreatePlots() {
     lGraphPlots = new QListWidget(pPlots);
     lGraphPlots->setObjectName(QStringLiteral("lGraphPlots"));
     lGraphPlots->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(lGraphPlots, &QListWidget::currentRowChanged, this, &TGraphPage::PlotPicked);
+    // Only a row the user picks (highlighted) fills the fields: the list taking the focus makes a
+    // row current without picking it.
+    connect(lGraphPlots, &QListWidget::itemSelectionChanged, this, &TGraphPage::PlotPicked);
     auto* buttons = new QVBoxLayout;
     bGraphPlotAdd = NewButton(QStringLiteral("bGraphPlotAdd"), QStringLiteral("&Add"), pPlots);
     bGraphPlotDelete =
@@ -166,7 +168,8 @@ void TGraphPage::FillPlots(int select) {
 }
 
 int TGraphPage::PickedPlot() const {
-    return lGraphPlots->currentRow();
+    const QList<QListWidgetItem*> picked = lGraphPlots->selectedItems();
+    return picked.isEmpty() ? -1 : lGraphPlots->row(picked.first());
 }
 
 void TGraphPage::PlotPicked() {

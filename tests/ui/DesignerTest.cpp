@@ -673,3 +673,57 @@ TEST_F(DesignerTest, DesignActiveOfTheDisplayOpensItAndTheDisplayFollows) {
         theme->SetDisplayTarget(&target);
     }
 }
+
+TEST_F(DesignerTest, EveryToolbarCommandIsReachableAtAnyWidth) {
+    for (const int width : {100, 300, 60}) {
+        Load("<element name=\"main\" kind=\"DISPLAY\" width=\"" + QByteArray::number(width) +
+             "\" height=\"80\"/><element name=\"A\" kind=\"SHAPE\" x=\"2\" y=\"2\" "
+             "width=\"20\" height=\"20\"/>");
+        Open();
+        ASSERT_EQ(designer->width(), width);
+        auto* toolBar = designer->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+        auto* more = designer->findChild<QToolButton*>(QStringLiteral("bMore"));
+        ASSERT_NE(more, nullptr);
+        // Qt's own overflow button does nothing outside a main window: it must never show.
+        for (QToolButton* b : toolBar->findChildren<QToolButton*>()) {
+            if (b->objectName() == QLatin1String("qt_toolbar_ext_button")) {
+                EXPECT_FALSE(b->isVisible()) << width;
+            }
+        }
+        const struct {
+            const char* button;
+            const char* menuEntry; // its entry in the "»" menu
+        } commands[] = {
+            {"bAdd", "NewElementsPopup"}, {"bEdit", "EditPopup"}, {"bDelete", "mMoreDelete"}};
+        int shown = 0;
+        for (const auto& c : commands) {
+            auto* button = designer->findChild<QToolButton*>(QString::fromLatin1(c.button));
+            QStringList entries;
+            for (QAction* a : more->menu()->actions())
+                entries << (a->menu() ? a->menu()->objectName() : a->objectName());
+            const bool inMenu = more->isVisible() && entries.contains(QLatin1String(c.menuEntry));
+            if (button->isVisible()) {
+                ++shown;
+                EXPECT_LE(button->geometry().right(), toolBar->width()) << width << c.button;
+                EXPECT_LE(button->geometry().right(), more->isVisible() ? more->x() : width)
+                    << width << c.button;
+            }
+            EXPECT_NE(button->isVisible(), inMenu) << width << " " << c.button;
+        }
+        EXPECT_EQ(more->isVisible(), shown < 3) << width;
+        if (width == 300) {
+            EXPECT_EQ(shown, 3);
+        }
+
+        // Delete works from wherever it is.
+        Select(QStringLiteral("A"));
+        env.messages.answers = {true};
+        auto* bDelete = designer->findChild<QToolButton*>(QStringLiteral("bDelete"));
+        if (bDelete->isVisible())
+            bDelete->click();
+        else
+            designer->findChild<QAction*>(QStringLiteral("mMoreDelete"))->trigger();
+        EXPECT_FALSE(theme->Elements().Exists(QStringLiteral("A"))) << width;
+        delete designer.data();
+    }
+}

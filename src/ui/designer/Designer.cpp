@@ -6,6 +6,7 @@
 #include "theme/ThemeElements.h"
 #include "ui/GeneralError.h"
 #include "ui/designer/DesignerIcons.h"
+#include "ui/designer/DesignerToolBar.h"
 #include "ui/editor/ElementEditor.h"
 
 #include <QAction>
@@ -33,8 +34,6 @@ const QString kMain = QStringLiteral("main");
 constexpr int kMinimumWidth = 5;
 // A theme asking for a larger main element gets a designer of this size.
 constexpr int kMaximumSide = TBitmap32::kMaxSide;
-constexpr int kButtonWidth = 31;
-constexpr int kButtonHeight = 30;
 constexpr int kCloseSize = 32;
 constexpr int kFadeMs = 100;
 
@@ -155,60 +154,9 @@ TDesigner::~TDesigner() {
 }
 
 void TDesigner::BuildToolBar() {
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setMovable(false);
-    ToolBar->setFloatable(false);
-    ToolBar->setIconSize(QSize(24, 24));
-    ToolBar->setContentsMargins(0, 0, 0, 0);
-    ToolBar->setAutoFillBackground(true);
-    ToolBar->setPalette(QApplication::palette());
-    // Right-clicks on the toolbar open the designer's own menu.
-    ToolBar->setContextMenuPolicy(Qt::NoContextMenu);
-
-    auto button = [this](const QString& name, const QString& hint, const QIcon& icon) {
-        auto* b = new QToolButton(ToolBar);
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setStatusTip(hint);
-        b->setIcon(icon);
-        b->setIconSize(QSize(24, 24));
-        b->setFixedSize(kButtonWidth, kButtonHeight);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->installEventFilter(this); // the hint shows at once
-        ToolBar->addWidget(b);
-        return b;
-    };
-    bAdd = button(QStringLiteral("bAdd"), QStringLiteral("Insert new Element"),
-                  DrawnIcon(24, DrawPlus));
-    bAdd->setMenu(NewElementsPopup);
-    bAdd->setPopupMode(QToolButton::MenuButtonPopup);
-    bAdd->setFixedSize(kButtonWidth + 12, kButtonHeight); // room for the drop-down arrow
-    connect(bAdd, &QToolButton::clicked, this, [this] { NewElementsPopup->popup(QCursor::pos()); });
-
-    bEdit =
-        button(QStringLiteral("bEdit"), QStringLiteral("Edit Elements"), DrawnIcon(24, DrawPencil));
-    bEdit->setMenu(EditPopup);
-    bEdit->setPopupMode(QToolButton::MenuButtonPopup);
-    bEdit->setFixedSize(kButtonWidth + 12, kButtonHeight);
-    connect(bEdit, &QToolButton::clicked, this, [this] { EditPopup->popup(QCursor::pos()); });
-
-    bDelete = button(QStringLiteral("bDelete"), QStringLiteral("Delete Element"),
-                     DrawnIcon(24, [](QPainter& p) { DrawCross(p, QColor(0xD0, 0x30, 0x30)); }));
-    connect(bDelete, &QToolButton::clicked, this,
-            [this] { Guarded([this] { DeleteSelected(); }); });
-
-    bDoPreviews = new QToolButton(ToolBar);
-    bDoPreviews->setObjectName(QStringLiteral("bDoPreviews"));
-    bDoPreviews->setToolTip(QStringLiteral("Preview"));
-    bDoPreviews->setCheckable(true);
-    bDoPreviews->setIcon(DrawnIcon(24, DrawEye));
-    bDoPreviews->setFixedSize(kButtonWidth, kButtonHeight);
-    ToolBar->addWidget(bDoPreviews)->setVisible(false);
-    connect(bDoPreviews, &QToolButton::clicked, this, &TDesigner::Repaint);
-
-    ToolBar->setFixedHeight(ToolBar->sizeHint().height());
+    ToolBar = new TDesignerToolBar(
+        *NewElementsPopup, *EditPopup, [this] { Guarded([this] { DeleteSelected(); }); },
+        [this] { Repaint(); }, this);
 }
 
 void TDesigner::BuildMenus() {
@@ -277,13 +225,6 @@ void TDesigner::BuildMenus() {
 
 int TDesigner::ToolBarHeight() const {
     return ToolBar ? ToolBar->height() : 0;
-}
-
-bool TDesigner::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter)
-        if (auto* button = qobject_cast<QToolButton*>(watched))
-            QToolTip::showText(QCursor::pos(), button->toolTip(), button);
-    return QWidget::eventFilter(watched, event);
 }
 
 void TDesigner::Repaint() {

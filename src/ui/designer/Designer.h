@@ -9,9 +9,9 @@
 #include <functional>
 
 class QMenu;
-class QToolBar;
 class QToolButton;
 class QWindow;
+class TDesignerToolBar;
 class TTheme;
 class TThemeElement;
 struct TThemeChange;
@@ -74,7 +74,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class TBusy;
@@ -100,11 +99,7 @@ private:
 
     QWidget* Border = nullptr;
     QToolButton* bClose = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QToolButton* bAdd = nullptr;
-    QToolButton* bEdit = nullptr;
-    QToolButton* bDelete = nullptr;
-    QToolButton* bDoPreviews = nullptr;
+    TDesignerToolBar* ToolBar = nullptr;
     QMenu* NewElementsPopup = nullptr;
     QMenu* EditPopup = nullptr;
     QMenu* PopupMenu = nullptr;

@@ -674,6 +674,47 @@ TEST_F(DesignerTest, DesignActiveOfTheDisplayOpensItAndTheDisplayFollows) {
     }
 }
 
+TEST_F(DesignerTest, DesignActiveChosenInTheDisplaysMenuStaysOpen) {
+    env.OpenSettingsFile();
+    SettingsFile->Write(Setting::autocheck, false);
+    TDisplay display;
+    theme->SetDisplayTarget(&display);
+    theme->Composition().AddCanvas(&display);
+    Load(kThreeElements);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&display));
+
+    // Through the real popup: the menu, its Themes submenu, then Enter on "Design Active..".
+    QMenu* popup = display.PopupMenu();
+    popup->popup(display.mapToGlobal(QPoint(5, 5)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    auto* themes = popup->findChild<QMenu*>(QStringLiteral("mThemes"));
+    ASSERT_NE(themes, nullptr);
+    popup->setActiveAction(themes->menuAction());
+    QTest::keyClick(popup, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(themes));
+    themes->setActiveAction(themes->findChild<QAction*>(QStringLiteral("mDesignActive")));
+    QTest::keyClick(themes, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    designer = display.findChild<TDesigner*>();
+    ASSERT_NE(designer, nullptr);
+    ASSERT_FALSE(designer->isActiveWindow());
+    // The closed menu hands the activation back to the display before the designer's own
+    // activation arrives (as X does when the menu's keyboard grab ends); the offscreen platform
+    // does not, so the test reports it as the window system would.
+    Q_EMIT qApp->focusWindowChanged(display.windowHandle());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !designer || designer->isActiveWindow(); }));
+    ASSERT_TRUE(designer);
+    EXPECT_TRUE(designer->isVisible());
+
+    // Turning to the display afterwards still closes it.
+    display.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !designer || !designer->isVisible(); }));
+    delete designer.data();
+    theme->Composition().RemoveCanvas(&display);
+    theme->SetDisplayTarget(&target);
+}
+
 TEST_F(DesignerTest, EveryToolbarCommandIsReachableAtAnyWidth) {
     for (const int width : {100, 300, 60}) {
         Load("<element name=\"main\" kind=\"DISPLAY\" width=\"" + QByteArray::number(width) +

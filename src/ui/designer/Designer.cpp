@@ -432,8 +432,16 @@ void TDesigner::FocusWindowChanged(QWindow* window) {
     if (!own || window->type() == Qt::Popup || window->type() == Qt::ToolTip)
         return;
     for (const QWindow* w = window; w; w = w->transientParent())
-        if (w == own)
+        if (w == own) {
+            activated_ = true;
             return;
+        }
+    // A menu of the display that opened the designer gives the activation back to the display
+    // as it closes, which may come after the designer was shown: until the designer has been
+    // active once, the display becoming active is not the user turning away.
+    const QWidget* opener = parentWidget();
+    if (!activated_ && opener && window == opener->windowHandle())
+        return;
     FadeOutAndClose();
 }
 

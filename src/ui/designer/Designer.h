@@ -95,6 +95,8 @@ private:
     bool dirty_ = true;
     bool resizeHooked_ = false;
     int busy_ = 0;
+    // The designer has been the active window since it was shown.
+    bool activated_ = false;
     QVariantAnimation fade_;
 
     QWidget* Border = nullptr;

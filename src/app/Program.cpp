@@ -224,7 +224,7 @@ void TProgram::ShutDown() {
     });
     Guard("saving the usage logs", [this, save] {
         if (dataMine_ && save)
-            dataMine_->Archives->SaveAll();
+            dataMine_->SaveLogs();
     });
 
     // Then everything goes, in the reverse order of its making.

@@ -23,6 +23,7 @@ TestEnvironment::TestEnvironment()
     QDir().mkpath(dir_.path() + QStringLiteral("/program"));
     SetFolders(DataPath(), ProgramPath());
     SetClock(&clock);
+    SetBootSource(&boot);
     SetMessages(&messages);
     SetDialogs(&dialogs);
     SetDesktop(&desktop);
@@ -34,6 +35,7 @@ TestEnvironment::~TestEnvironment() {
     settings_.reset();
     DiscardPostedMessages();
     SetClock(nullptr);
+    SetBootSource(nullptr);
     SetMessages(nullptr);
     SetDialogs(nullptr);
     SetDesktop(nullptr);

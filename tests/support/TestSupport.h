@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ThemeComponent.h"
+#include "seams/Boot.h"
 #include "seams/Clock.h"
 #include "seams/DateTime.h"
 #include "seams/Desktop.h"
@@ -35,6 +36,14 @@ public:
 private:
     TDateTime now_;
     qint64 tick_ = 0;
+};
+
+// The boot a test chooses; unknown (no id) until the test names one, so that tests that do not
+// ask for it never recover traffic between two data mines.
+class FixedBoot final : public IBootSource {
+public:
+    TBoot CurrentBoot() const override { return boot; }
+    TBoot boot;
 };
 
 // Records every message and answers questions from a script (No once the script is used up).
@@ -171,6 +180,7 @@ public:
     void DestroyDataMine();
 
     FixedClock clock;
+    FixedBoot boot;
     RecordingMessages messages;
     ScriptedDialogs dialogs;
     RecordingDesktop desktop;

@@ -42,6 +42,8 @@ inline constexpr TextSetting activeadapter{kSection, "activeadapter", ""};
 inline constexpr TextSetting activetheme{kSection, "activetheme", "Darvelo"};
 inline constexpr BoolSetting alwaysontop{kSection, "alwaysontop", false};
 inline constexpr BoolSetting autocheck{kSection, "autocheck", true};
+// Traffic between two runs, read from the kernel's counters, is added to the logs at start.
+inline constexpr BoolSetting catchup{kSection, "catchup", true};
 inline constexpr IntSetting averagedata{kSection, "averagedata", 5, 0, 10};
 inline constexpr BoolSetting clickthrough{kSection, "clickthrough", false};
 inline constexpr TextSetting created{kSection, "created", ""};

@@ -154,7 +154,10 @@ void TAdapters::Tick() {
                 OnAdapterAdded(adapter);
         }
         seen.push_back(adapter);
+        const bool first = adapter->History.empty();
         adapter->AddSample(row);
+        if (OnSampled)
+            OnSampled(adapter, row, first);
         const quint64 in = adapter->InRate(false);
         const quint64 out = adapter->OutRate(false);
         if (in == 0 && out == 0)

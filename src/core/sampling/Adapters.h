@@ -70,6 +70,9 @@ public:
     std::vector<std::unique_ptr<TAdapter>> List;
     // Called for each adapter a step takes in, after it is in List.
     std::function<void(TAdapter*)> OnAdapterAdded;
+    // Called after each sample, before its traffic is handed on. `first` marks an adapter's
+    // first sample (at start, when its interface appears or comes back): a baseline.
+    std::function<void(TAdapter*, const TInterfaceRow&, bool first)> OnSampled;
 
 private:
     TrafficHandler onTraffic_;

@@ -29,6 +29,14 @@ bool IsRegularFile(const QString& path) {
     return S_ISREG(info.st_mode);
 }
 
+bool IsPrivateFolder(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 namespace {
 // Closes a descriptor opened non-blocking unless it is a regular file; a kept one blocks again.
 bool KeepIfRegular(int fd) {

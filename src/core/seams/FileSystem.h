@@ -19,6 +19,9 @@ bool OpenRegularFileForWriting(QFile& file, const QString& path, bool append);
 // Whether the path names a regular file (after following links), as opposed to a folder, a
 // FIFO, a device or a socket, which must not be opened as data.
 bool IsRegularFile(const QString& path);
+// Whether the path names a folder (after following links) that belongs to this process's user
+// and that no one else may write: a place where a link may lead the program's own files.
+bool IsPrivateFolder(const QString& path);
 // At most `limit` + 1 bytes of an open file, one past the limit being enough to tell a file
 // that is too large. Read to the file's size when it has one: a read of the limit would reserve
 // that much memory for a file of a few kilobytes.

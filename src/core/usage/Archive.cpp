@@ -6,6 +6,7 @@
 #include "seams/Clock.h"
 #include "seams/FileSystem.h"
 #include "seams/Messages.h"
+#include "usage/CounterState.h"
 #include "usage/LogJournal.h"
 
 #include <QDebug>
@@ -151,6 +152,21 @@ bool IsUsableDate(TDateTime date) {
     return std::isfinite(date) && date >= kFirstDay && date < kPastLastDay;
 }
 
+// The Logs folder may be a link (logs moved to another disk), but only to a folder of this user
+// that no one else can write: through any other link, someone else would choose where the logs
+// go or could swap them.
+void CheckLogsFolder(const QString& folder) {
+    const QString path = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+    const QFileInfo info(path);
+    if (!info.isSymLink() || IsPrivateFolder(path))
+        return;
+    throw EArchiveError(
+        QStringLiteral("the folder %1 is a symbolic link to %2, which is not a folder "
+                       "of yours that only you can write, so no usage log is "
+                       "written there.")
+            .arg(path, info.symLinkTarget()));
+}
+
 TArchive::TArchive(const QString& name, bool readOnly)
     : Name(name), folder_(DataFolder() + QStringLiteral("Logs/")), readOnly_(readOnly) {
     hourDay_.fill(-1);
@@ -174,6 +190,8 @@ void TArchive::Load(const QString& path) {
         ForgetPositions();
         return;
     }
+    CheckLogsFolder(folder_);
+    journal_.close();
     QDir().mkpath(folder_);
     if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) {
         // Only the log's own file is created when missing; another path is never made.
@@ -224,10 +242,10 @@ void TArchive::Changed(qsizetype index) {
 bool TArchive::Save() {
     if (readOnly_)
         return true;
-    QDir().mkpath(folder_);
     // A log holding records a save leaves out has other positions in its file than in memory:
-    // it is written whole (only damaged or foreign logs hold such records).
-    const bool saved = unstorable_ > 0 ? Rewrite() : SaveToJournal();
+    // it is written whole (only damaged or foreign logs hold such records). So is a log whose
+    // journal cannot be used.
+    const bool saved = (unstorable_ > 0 || !OpenJournal()) ? Rewrite() : SaveToJournal();
     if (!saved)
         return false;
     Unsaved = 0;
@@ -242,6 +260,23 @@ bool TArchive::Flush() {
     return (unstorable_ > 0 || Checkpoint()) && saved;
 }
 
+bool TArchive::OpenJournal() {
+    if (journal_.isOpen())
+        return true;
+    QDir().mkpath(folder_);
+    if (OpenRegularFileForWriting(journal_, LogJournal::PathOf(FileName()), true)) {
+        journalRefused_ = false;
+        return true;
+    }
+    if (journalRefused_)
+        return false;
+    journalRefused_ = true;
+    qWarning().noquote() << QStringLiteral("Usage log %1: its journal cannot be written; the log "
+                                           "is saved whole instead")
+                                .arg(FileName());
+    return false;
+}
+
 bool TArchive::SaveToJournal() {
     if (!unsaved_.empty()) {
         const QString journalPath = LogJournal::PathOf(FileName());
@@ -250,19 +285,15 @@ bool TArchive::SaveToJournal() {
             bytes = LogJournal::Header(fileCount_, fileCount_ > 0 ? &Days.front() : nullptr);
         for (const qsizetype index : unsaved_)
             bytes += LogJournal::Entry(index, Days[static_cast<size_t>(index)]);
-        QFile journal;
-        if (!OpenRegularFileForWriting(journal, journalPath, true)) {
-            SaveFailed(QStringLiteral("its journal %1 cannot be written").arg(journalPath));
-            return false;
-        }
         // A journal that does not end where the last whole entry did (a cut save) is cut back
         // first, so the new entries follow the valid ones.
-        if (journal.size() != journalSize_ && !journal.resize(journalSize_)) {
+        if (journal_.size() != journalSize_ && !journal_.resize(journalSize_)) {
+            journal_.close();
             SaveFailed(QStringLiteral("its journal %1 cannot be written").arg(journalPath));
             return false;
         }
-        if (journal.write(bytes) != bytes.size()) {
-            journal.resize(journalSize_);
+        if (journal_.write(bytes) != bytes.size()) {
+            journal_.resize(journalSize_);
             SaveFailed(QStringLiteral("the disk took no more of its journal %1").arg(journalPath));
             return false;
         }
@@ -285,20 +316,32 @@ bool TArchive::Checkpoint() {
     if (readOnly_)
         return true;
     const QString journalPath = LogJournal::PathOf(FileName());
-    if (unwritten_.empty() && journalSize_ == 0 && !trim_ && !QFileInfo::exists(journalPath))
+    const bool journalEmpty =
+        journal_.isOpen() ? journal_.size() == 0
+                          : !QFileInfo(journalPath).isSymLink() &&
+                                (!IsRegularFile(journalPath) || QFileInfo(journalPath).size() == 0);
+    if (unsaved_.empty() && unwritten_.empty() && journalSize_ == 0 && !trim_ && journalEmpty)
         return true;
-    QFile journal;
-    const bool haveJournal = OpenRegularFileForWriting(journal, journalPath, false);
+    // Only records the journal holds are written in place: a cut write of any other could not
+    // be mended. Without a usable journal, or with changes it does not hold, the log is replaced
+    // whole.
+    if (!unsaved_.empty() || !OpenJournal())
+        return Rewrite();
+    std::sort(unwritten_.begin(), unwritten_.end());
+    const qsizetype appended =
+        std::count_if(unwritten_.begin(), unwritten_.end(),
+                      [this](qsizetype index) { return index >= fileCount_; });
+    if (appended != static_cast<qsizetype>(Days.size()) - fileCount_)
+        return Rewrite(); // the file would grow by records that were never written to it
     // The journal reaches the disk before the log is touched, so a log cut while it is written
     // in place is mended from it.
-    if (haveJournal && !SyncFile(journal)) {
+    if (!SyncFile(journal_)) {
         SaveFailed(QStringLiteral("its journal %1 cannot be brought to disk").arg(journalPath));
         return false;
     }
     QFile log;
     if (QFileInfo(FileName()).isSymLink() || !OpenRegularFileForWriting(log, FileName(), false))
         return Rewrite(); // never written through a link: the link itself is replaced
-    std::sort(unwritten_.begin(), unwritten_.end());
     char buffer[kRecordSize];
     for (const qsizetype index : unwritten_) {
         EncodeRecord(Days[static_cast<size_t>(index)], buffer);
@@ -314,8 +357,7 @@ bool TArchive::Checkpoint() {
     }
     log.close();
     // Written and on disk: the journal has done its work.
-    if (haveJournal)
-        journal.resize(0);
+    journal_.resize(0);
     fileCount_ = static_cast<qsizetype>(Days.size());
     unwritten_.clear();
     journalSize_ = 0;
@@ -328,10 +370,20 @@ bool TArchive::Checkpoint() {
 bool TArchive::Rewrite() {
     if (readOnly_)
         return false;
-    // The journal goes first: its entries must never be replayed onto the new file.
+    try {
+        CheckLogsFolder(folder_);
+    } catch (const EArchiveError& e) {
+        SaveFailed(e.Message());
+        return false;
+    }
+    // The journal goes first: its entries must never be replayed onto the new file. What cannot
+    // be removed may stay only when it would never be replayed: anything but a regular file
+    // (a folder, a FIFO) is never read as a journal, and an empty one holds nothing.
+    journal_.close();
     const QString journalPath = LogJournal::PathOf(FileName());
     if ((QFileInfo::exists(journalPath) || QFileInfo(journalPath).isSymLink()) &&
-        !QFile::remove(journalPath)) {
+        !QFile::remove(journalPath) && IsRegularFile(journalPath) &&
+        QFileInfo(journalPath).size() > 0) {
         SaveFailed(QStringLiteral("its journal %1 cannot be removed").arg(journalPath));
         return false;
     }
@@ -352,10 +404,11 @@ bool TArchive::Rewrite() {
 }
 
 void TArchive::SaveFailed(const QString& why) {
-    qWarning().noquote() << QStringLiteral("Usage log %1 not saved: %2").arg(FileName(), why);
+    // Said once until a save succeeds again, here as in the box.
     if (failureTold_)
         return;
     failureTold_ = true;
+    qWarning().noquote() << QStringLiteral("Usage log %1 not saved: %2").arg(FileName(), why);
     PostMessage(QStringLiteral("Log Error"),
                 QStringLiteral("The usage log %1 could not be saved: %2.\r\n\r\nMeterlyn keeps "
                                "counting and tries again at each save; free some disk space or "
@@ -366,35 +419,87 @@ void TArchive::SaveFailed(const QString& why) {
 }
 
 void TArchive::Add(quint64 in, quint64 out) {
-    const TDateTime now = Now();
-    const TDateTime today = std::floor(now);
-    qint32 index = FindDay(Days, today, &TodayPosition);
+    AddAt(Now(), in, out, &TodayPosition);
+    if (++Unsaved >= kSaveEvery)
+        Save();
+}
+
+void TArchive::AddAt(TDateTime moment, quint64 in, quint64 out, TPeriodPosition* position) {
+    const TDateTime day = std::floor(moment);
+    qint32 index = FindDay(Days, day, position);
     if (index < 0) {
-        Days.push_back({today, 0, 0});
-        index = TodayPosition.Index = static_cast<qint32>(Days.size() - 1);
+        Days.push_back({day, 0, 0});
+        index = static_cast<qint32>(Days.size() - 1);
+        if (position)
+            position->Index = index;
         newDay_ = true; // a day change reaches the disk at the next save
         if (!Storable(Days.back()))
             ++unstorable_;
     }
-    TUsageRecord& day = Days[static_cast<size_t>(index)];
-    day.In += in;
-    day.Out += out;
+    TUsageRecord& record = Days[static_cast<size_t>(index)];
+    record.In += in;
+    record.Out += out;
     Changed(index);
 
-    const int h = std::clamp(DecodeDateTime(now).time().hour(), 0, 23);
+    const int h = std::clamp(DecodeDateTime(moment).time().hour(), 0, 23);
     // A slot is emptied when its hour begins again, also after a day without traffic in
     // any other hour.
-    if (h != CurrentHour || hourDay_[static_cast<size_t>(h)] != today) {
+    if (h != CurrentHour || hourDay_[static_cast<size_t>(h)] != day) {
         CurrentHour = static_cast<qint16>(h);
-        hourDay_[static_cast<size_t>(h)] = today;
+        hourDay_[static_cast<size_t>(h)] = day;
         Hours[static_cast<size_t>(h)].In = 0;
         Hours[static_cast<size_t>(h)].Out = 0;
     }
     Hours[static_cast<size_t>(h)].In += in;
     Hours[static_cast<size_t>(h)].Out += out;
+}
 
-    if (++Unsaved >= kSaveEvery)
-        Save();
+void TArchive::Spread(quint64 in, quint64 out, TDateTime from, TDateTime to) {
+    if (in == 0 && out == 0)
+        return;
+    ++Unsaved;
+    // Without a usable span the traffic lands at its end.
+    if (!IsLogDay(std::floor(to)) || !IsUsableDate(from) || from < 0 || !(from < to)) {
+        AddAt(to, in, out, &TodayPosition);
+        return;
+    }
+    from = std::max(from, to - kMaxSpreadDays);
+    constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+    constexpr qint64 kHourMs = 60 * 60 * 1000;
+    const qint64 begin = std::llround(from * kDayMs);
+    const qint64 end = std::llround(to * kDayMs);
+    if (end <= begin) {
+        AddAt(to, in, out, &TodayPosition);
+        return;
+    }
+    // Each hour takes its share of the time, counted from the start, so the shares add up to the
+    // whole exactly and no hour gets more than one byte beyond its due.
+    const auto total = static_cast<unsigned __int128>(end - begin);
+    quint64 givenIn = 0;
+    quint64 givenOut = 0;
+    TPeriodPosition position;
+    for (qint64 at = begin; at < end;) {
+        const qint64 next = std::min(end, (at / kHourMs + 1) * kHourMs);
+        const auto done = static_cast<unsigned __int128>(next - begin);
+        const auto dueIn = static_cast<quint64>(static_cast<unsigned __int128>(in) * done / total);
+        const auto dueOut =
+            static_cast<quint64>(static_cast<unsigned __int128>(out) * done / total);
+        // Told by the middle of the piece, which no rounding moves into a neighbouring hour.
+        AddAt(static_cast<double>(at + next) / 2.0 / kDayMs, dueIn - givenIn, dueOut - givenOut,
+              &position);
+        givenIn = dueIn;
+        givenOut = dueOut;
+        at = next;
+    }
+}
+
+bool TArchive::SaveChanges() {
+    if (readOnly_ || unsaved_.empty())
+        return true;
+    // A log written whole at each save keeps the rhythm of Add.
+    if (unstorable_ > 0 || !OpenJournal())
+        return false;
+    return Save();
 }
 
 void TArchive::ForgetPositions() {
@@ -606,6 +711,20 @@ TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int ki
     return total;
 }
 
+TArchives::TArchives() = default;
+TArchives::~TArchives() = default;
+
+TCounterState& TArchives::Counters() {
+    if (!counters_)
+        counters_ =
+            std::make_unique<TCounterState>(DataFolder() + QStringLiteral("Logs/counters.state"));
+    return *counters_;
+}
+
+void TArchives::CloseCounters() {
+    counters_.reset();
+}
+
 TArchive* TArchives::Find(const QString& key) {
     for (const auto& archive : List)
         if (archive->Name == key)
@@ -617,6 +736,9 @@ TArchive* TArchives::Find(const QString& key) {
 void TArchives::SaveAll() {
     for (const auto& archive : List)
         archive->Flush();
+    // After the logs: the counters never run ahead of what the logs hold.
+    if (counters_ && !ReadOnly)
+        counters_->Flush();
 }
 
 void TArchives::ReloadPeriodSettings() {

@@ -3,6 +3,7 @@
 #include "config/Errors.h"
 #include "seams/DateTime.h"
 
+#include <QFile>
 #include <QString>
 #include <array>
 #include <limits>
@@ -72,6 +73,18 @@ public:
     // A checkpoint comes at the latest this long after the previous one.
     static constexpr double kCheckpointEvery = 5.0 / (24 * 60);
     void Add(quint64 in, quint64 out);
+    // Adds traffic of another moment than now to the record of its day (appended when the log
+    // has none) and to the slot of its hour; `position` remembers where that day was found.
+    void AddAt(TDateTime moment, quint64 in, quint64 out, TPeriodPosition* position);
+    // Adds traffic that happened over a span of time (while nothing logged it), spread evenly
+    // over it hour by hour, so each day and hour takes its share. Days without a record get
+    // one, in date order after the last record. Counts as one addition.
+    void Spread(quint64 in, quint64 out, TDateTime from, TDateTime to);
+    // A span longer than this is cut to its last part.
+    static constexpr double kMaxSpreadDays = 3660;
+    // Saves what changed when that is a small write (an append to the journal); a log that is
+    // written whole keeps saving every kSaveEvery additions. Returns whether everything is saved.
+    bool SaveChanges();
     void Reset();
     // Refuses (EArchiveError) a path naming no readable file, and a file that is not a usage log
     // (a length that is not a whole number of records, a date that is not a day), before
@@ -112,9 +125,13 @@ private:
     bool Checkpoint();
     // The whole log by atomic replace, the journal dropped first.
     bool Rewrite();
+    // The journal open for appending; false when something that is no journal of ours holds its
+    // place (a FIFO, a link, a folder, a file that cannot be written).
+    bool OpenJournal();
     void SaveFailed(const QString& why);
 
     QString folder_;                      // the Logs folder, fixed at creation
+    QFile journal_;                       // kept open between saves
     std::array<TDateTime, 24> hourDay_{}; // the day each hour slot was last written
     qsizetype fileCount_ = 0;             // records the log file holds
     qsizetype unstorable_ = 0;            // records a save leaves out (a negative or no date)
@@ -126,27 +143,43 @@ private:
     bool trim_ = false; // the file ends in a part of a record
     bool readOnly_ = false;
     bool failureTold_ = false;
+    bool journalRefused_ = false; // said once
 };
 
-// The open usage logs, one per adapter key, opened on first use.
+class TCounterState;
+
+// The open usage logs, one per adapter key, opened on first use, and the counters each logged
+// adapter last logged (Logs/counters.state).
 class TArchives {
 public:
-    TArchives() = default;
+    TArchives();
+    ~TArchives();
     TArchives(const TArchives&) = delete;
     TArchives& operator=(const TArchives&) = delete;
 
     // Never null; opens (and creates) the log on first use. Throws EArchiveError when its
     // file cannot be read.
     TArchive* Find(const QString& key);
-    // Saves and flushes every log: each file complete and on disk (at exit).
+    // Saves and flushes every log and the counters: each file complete and on disk (at exit).
     void SaveAll();
+    // Opened on first use.
+    TCounterState& Counters();
+    // Lets go of the counters' file; read again at the next use.
+    void CloseCounters();
     // Logs opened from now on are read-only (see TArchive).
     bool ReadOnly = false;
     // Reads the first day of the usage month and forgets every log's month position.
     void ReloadPeriodSettings();
 
     std::vector<std::unique_ptr<TArchive>> List;
+
+private:
+    std::unique_ptr<TCounterState> counters_;
 };
+
+// Throws EArchiveError when the Logs folder (ending with "/") is a symbolic link to anything but
+// a folder of this user that no one else can write: nothing is written through such a link.
+void CheckLogsFolder(const QString& folder);
 
 // A usable day number: finite and within years 1 to 9999.
 bool IsUsableDate(TDateTime date);

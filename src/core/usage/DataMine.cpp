@@ -37,7 +37,9 @@ bool CopyLog(const QString& from, const QString& to) {
 }
 } // namespace
 
-TDataMine::TDataMine(bool readOnly) {
+TDataMine::TDataMine(bool readOnly) : readOnly_(readOnly) {
+    if (!readOnly)
+        boot_ = CurrentBoot();
     Archives = std::make_unique<TArchives>();
     Archives->ReadOnly = readOnly;
     Archives->ReloadPeriodSettings();
@@ -47,6 +49,9 @@ TDataMine::TDataMine(bool readOnly) {
     }
     Adapters = std::make_unique<TAdapters>(
         [this](const QString& key, quint64 in, quint64 out) { LogTraffic(key, in, out); });
+    Adapters->OnSampled = [this](TAdapter* adapter, const TInterfaceRow& row, bool first) {
+        Sampled(adapter, row, first);
+    };
     // The watched adapter may come up after start (a VPN, a USB tether): it is watched then.
     Adapters->OnAdapterAdded = [this](TAdapter* adapter) {
         if (!ActiveAdapter && SettingsFile &&
@@ -149,11 +154,80 @@ void TDataMine::CycleAdapter() {
         SettingsFile->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
 }
 
+void TDataMine::Sampled(TAdapter* adapter, const TInterfaceRow& row, bool first) {
+    if (logsReleased_ || Archives->ReadOnly || !boot_.Known())
+        return;
+    const QString& key = adapter->PhysicalAddress;
+    TCounterState& counters = Archives->Counters();
+    const TCounterEntry* last = counters.Find(key);
+    // The common second: nothing changed, nothing to keep.
+    if (!first && last && last->In == row.InOctets && last->Out == row.OutOctets &&
+        last->Index == row.Index)
+        return;
+    if (SettingsFile && !SettingsFile->PerformLogs(key)) {
+        counters.Remove(key);
+        return;
+    }
+    const TCounterEntry now{boot_.Id, row.Index, row.Name, row.InOctets, row.OutOctets, Now()};
+    std::optional<TCatchUp> missed;
+    if (first && last && (!SettingsFile || SettingsFile->Read(Setting::catchup)))
+        missed = CatchUp(*last, boot_, now.Index, now.Name, now.In, now.Out, now.When);
+    // The counters go first: a run cut between the two writes loses that traffic rather than
+    // counting it twice.
+    counters.Set(key, now);
+    if (!missed || (missed->In == 0 && missed->Out == 0))
+        return;
+    try {
+        TArchive* log = Archives->Find(key);
+        log->Spread(missed->In, missed->Out, missed->From, now.When);
+        log->Save();
+    } catch (const EArchiveError& e) {
+        WarnUnusable(key, e);
+    }
+}
+
+void TDataMine::SaveLogs() {
+    if (!logsReleased_ && !Archives->ReadOnly && boot_.Known()) {
+        // Every adapter sampled in the last step still had the counters on file then.
+        const TDateTime now = Now();
+        TCounterState& counters = Archives->Counters();
+        for (const auto& adapter : Adapters->List)
+            if (!adapter->History.empty())
+                counters.Touch(adapter->PhysicalAddress, now);
+    }
+    Archives->SaveAll();
+}
+
+void TDataMine::ReleaseLogs() {
+    if (logsReleased_)
+        return;
+    SaveLogs();
+    Archives->List.clear();
+    Archives->CloseCounters();
+    Archives->ReadOnly = true;
+    logsReleased_ = true;
+}
+
+void TDataMine::TakeLogs() {
+    Archives->List.clear();
+    Archives->CloseCounters();
+    Archives->ReadOnly = readOnly_;
+    logsReleased_ = false;
+    if (!readOnly_)
+        boot_ = CurrentBoot();
+    // Each adapter's next sample is its first: a baseline, and a catch-up from the counters on
+    // file.
+    for (const auto& adapter : Adapters->List)
+        adapter->History.clear();
+}
+
 void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
+    if (logsReleased_)
+        return;
     try {
         Archives->Find(key)->Add(in, out);
     } catch (const EArchiveError& e) {
-        qWarning().noquote() << e.Message();
+        WarnUnusable(key, e);
         // Said once per log; the log is tried again every second, so a mended file is taken up
         // again at once.
         if (unreadable_.contains(key))
@@ -166,6 +240,14 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
                         .arg(key, e.Message()),
                     MessageIcon::Warning);
     }
+}
+
+void TDataMine::WarnUnusable(const QString& key, const EArchiveError& error) const {
+    // The log is tried again at every step and every refresh; one line per adapter is enough.
+    if (warned_.contains(key))
+        return;
+    warned_.insert(key);
+    qWarning().noquote() << error.Message();
 }
 
 const TDataMine::TFormats& TDataMine::Formats() const {
@@ -294,7 +376,7 @@ bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& val
                 Archives->Find(a->PhysicalAddress)->Total(item->Period, item->Direction);
             value = FormatNumber(static_cast<double>(total) / item->Scale);
         } catch (const EArchiveError& e) {
-            qWarning().noquote() << e.Message();
+            WarnUnusable(a->PhysicalAddress, e);
             value = QStringLiteral("N/A");
         }
         return true;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "sampling/Adapters.h"
+#include "seams/Boot.h"
 #include "seams/DateTime.h"
 #include "usage/Archive.h"
+#include "usage/CounterState.h"
 #include "usage/DataItems.h"
 
 #include <QLocale>
@@ -37,6 +39,16 @@ public:
     void CycleAdapter();
     void LogTraffic(const QString& key, quint64 in, quint64 out);
 
+    // Saves every log and, with them, the counters each logged adapter has now (at exit).
+    void SaveLogs();
+    // Saves every log and the counters, then stops logging and lets go of the files, so another
+    // process can log into them. Totals are still shown, read from the files.
+    void ReleaseLogs();
+    // Takes the logs again: each adapter's next sample is a first sample, which recovers from
+    // the counters on file what happened meanwhile.
+    void TakeLogs();
+    bool LogsReleased() const { return logsReleased_; }
+
     // Declared before the sampler, so the sampler goes first when the data mine is freed.
     std::unique_ptr<TArchives> Archives;
     std::unique_ptr<TAdapters> Adapters;
@@ -61,7 +73,18 @@ private:
     bool Evaluate(const TDataItem* item, QStringView source, QString& value) const;
     TDateTime StepNow() const;
 
-    QSet<QString> unreadable_; // logs the user was told about
+    // After each sample: the counters the log now holds are kept on file, and at an adapter's
+    // first sample the traffic since they were kept is added to its log.
+    void Sampled(TAdapter* adapter, const TInterfaceRow& row, bool first);
+
+    // Standard error hears once per adapter why its log cannot be used.
+    void WarnUnusable(const QString& key, const EArchiveError& error) const;
+
+    bool readOnly_ = false;
+    bool logsReleased_ = false;
+    TBoot boot_;                   // the boot this run counts in
+    QSet<QString> unreadable_;     // logs the user was told about
+    mutable QSet<QString> warned_; // logs standard error was told about
 
     struct TCachedItem {
         quint64 step = 0; // the step the value belongs to

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 using Row = ScriptedInterfaceTable;
@@ -387,4 +390,104 @@ TEST_F(DataMineTest, AnUnusableLogIsReportedOnceAndTheOtherAdaptersGoOn) {
     table.SetCounters(3, counter, 0);
     mine.Adapters->Tick();
     EXPECT_EQ(mine.Archives->Find(QStringLiteral("00-1A-2B-3C-4D-5F"))->RecordAt(0)->In, 500u);
+}
+
+// A Logs folder that is a symbolic link is followed only to a folder of the user's that no one
+// else can write (logs moved to another disk); through any other link nothing is written and
+// the user is told, as for any log that cannot be used.
+TEST_F(DataMineTest, ALinkedLogsFolderIsFollowedOnlyToAPrivateFolder) {
+    enum Kind { Folder, File, Nothing };
+    struct Case {
+        const char* what;
+        Kind kind;
+        QFile::Permissions permissions;
+        bool otherOwner;
+        bool followed;
+    };
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions all = own | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                   QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const Case cases[] = {
+        {"a folder only its owner can write", Folder, own, false, true},
+        {"a folder readable by others", Folder, own | QFile::ReadOther | QFile::ExeOther, false,
+         true},
+        {"a folder everyone can write", Folder, all, false, false},
+        {"a folder its group can write", Folder, own | QFile::WriteGroup, false, false},
+        {"a folder of another user", Folder, own, true, false},
+        {"a file", File, own, false, false},
+        {"nothing", Nothing, own, false, false},
+    };
+    // With a known boot the counters of the logs are kept in that folder too.
+    env.boot.boot = {QStringLiteral("boot"), 46000};
+    for (const Case& c : cases) {
+        if (c.otherOwner && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        const QString target =
+            env.DataPath() + QStringLiteral("disk-") + QString::number(&c - cases);
+        if (c.kind == Folder) {
+            ASSERT_TRUE(QDir().mkpath(target));
+            ASSERT_TRUE(QFile::setPermissions(target, c.permissions));
+            if (c.otherOwner) {
+                ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+            }
+        } else if (c.kind == File) {
+            env.WriteFile(QFileInfo(target).fileName(), "x");
+        }
+        QFile::remove(env.DataPath() + QStringLiteral("Logs"));
+        ASSERT_TRUE(QFile::link(target, env.DataPath() + QStringLiteral("Logs"))) << c.what;
+        env.messages.messages.clear();
+        TDataMine& mine = env.CreateDataMine();
+        GiveRates(mine, 1000, 0);
+        DeliverPostedMessages();
+        const QString log = target + QStringLiteral("/") + kEth + QStringLiteral(".dat");
+        if (c.followed) {
+            EXPECT_TRUE(env.messages.messages.empty()) << c.what;
+            EXPECT_TRUE(QFileInfo::exists(log)) << c.what;
+            EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/counters.state"))) << c.what;
+        } else {
+            ASSERT_EQ(env.messages.messages.size(), 1u) << c.what;
+            EXPECT_EQ(env.messages.messages.front().caption, QStringLiteral("Log Error")) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(log)) << c.what;
+            if (c.kind == Folder) {
+                EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot))
+                    << c.what;
+            } else if (c.kind == Nothing) {
+                EXPECT_FALSE(QFileInfo::exists(target)) << c.what;
+            }
+        }
+        env.DestroyDataMine();
+    }
+}
+
+namespace {
+std::vector<QString>* capturedWarnings = nullptr;
+void CaptureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (capturedWarnings && type == QtWarningMsg)
+        capturedWarnings->push_back(message);
+}
+} // namespace
+
+// A log that cannot be used is named on standard error once, not at every step and every
+// refresh of the totals that show it.
+TEST_F(DataMineTest, AnUnusableLogIsWarnedAboutOnce) {
+    QDir().mkpath(env.DataPath() + QStringLiteral("Logs/") + kEth + QStringLiteral(".dat"));
+    TDataMine& mine = env.CreateDataMine();
+    std::vector<QString> warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureWarning);
+    quint64 counter = 0;
+    for (int second = 0; second < 10; ++second) {
+        counter += 1000;
+        table.SetCounters(2, counter, 0);
+        mine.Adapters->Tick();
+        EXPECT_EQ(mine.Expand(QStringLiteral("%Archive:MBInToday% %Archive:GBInThisMonth% "
+                                             "%Archive:TBBothThisYear%")),
+                  QStringLiteral("N/A N/A N/A"));
+    }
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    const auto naming = std::count_if(warnings.begin(), warnings.end(),
+                                      [](const QString& w) { return w.contains(kEth); });
+    EXPECT_EQ(naming, 1) << warnings.size() << " warnings";
 }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -206,4 +207,44 @@ TEST_F(LogJournalTest, ALogThatIsNoFileIsRefused) {
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path(kLog)));
     EXPECT_THROW(TArchive{kKey}, EArchiveError);
     EXPECT_TRUE(QFileInfo(Path(kLog)).isSymLink());
+}
+
+// Something that is no journal of ours in the journal's place (a FIFO, a link to a file
+// elsewhere, a folder): the log is saved whole instead, never extended by a record that was not
+// written, and the link's target stays untouched.
+TEST_F(LogJournalTest, AnUnusableJournalNeverPutsAFalseDayIntoTheLog) {
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& journal)> make;
+    };
+    const QString target = Path(QStringLiteral("elsewhere"));
+    const Case cases[] = {
+        {"a FIFO",
+         [](const QString& journal) {
+             return ::mkfifo(QFile::encodeName(journal).constData(), 0600) == 0;
+         }},
+        {"a link to a file elsewhere",
+         [&target](const QString& journal) { return QFile::link(target, journal); }},
+        {"a folder", [](const QString& journal) { return QDir().mkpath(journal); }},
+    };
+    const QByteArray yesterday = LogRecord(EncodeDate(QDate(2026, 12, 10)), 5, 6);
+    for (const Case& c : cases) {
+        QDir(Path(QStringLiteral("Logs"))).removeRecursively();
+        env.WriteFile(QStringLiteral("elsewhere"), "not a log");
+        env.WriteFile(kLog, yesterday);
+        ASSERT_TRUE(c.make(Path(kJournal))) << c.what;
+        {
+            TArchive log(kKey);
+            Add(log, 30);
+            EXPECT_TRUE(log.Flush()) << c.what;
+        }
+        EXPECT_EQ(env.ReadFile(kLog),
+                  yesterday + LogRecord(EncodeDate(QDate(2026, 12, 11)), 3000, 30))
+            << c.what;
+        EXPECT_EQ(env.ReadFile(QStringLiteral("elsewhere")), QByteArray("not a log")) << c.what;
+        // Read back as the next start reads it.
+        TArchive again(kKey);
+        ASSERT_EQ(again.Count(), 2) << c.what;
+        EXPECT_EQ(again.RecordAt(1)->In, 3000u) << c.what;
+    }
 }

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Program.h"
 
 #include "config/DataFolder.h"
@@ -195,18 +196,30 @@ int RunReport(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     FixTimeZone();
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--report")
-            return RunReport(argc, argv);
-        if (arg == "--snapshot")
-            return RunSnapshot(argc, argv);
+    const TCommandLine command = ParseCommandLine(argc, argv);
+    switch (command.mode) {
+    case TCommandMode::Help:
+        std::fputs(qPrintable(UsageText()), stdout);
+        return 0;
+    case TCommandMode::Version:
+        std::fputs(qPrintable(VersionText()), stdout);
+        return 0;
+    case TCommandMode::Wrong:
+        std::fprintf(stderr, "meterlyn: unknown option %s\n", qPrintable(command.wrong));
+        std::fputs(qPrintable(UsageText()), stderr);
+        return 2;
+    case TCommandMode::Report:
+        return RunReport(argc, argv);
+    case TCommandMode::Snapshot:
+        return RunSnapshot(argc, argv);
+    case TCommandMode::Run:
+        break;
     }
 
     InitFolders();
     // Resolved against the folder this start was made in: the running instance, and the
     // install, have folders of their own.
-    QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QString argument = command.package;
     if (!argument.isEmpty())
         argument = QDir::current().absoluteFilePath(argument);
 

@@ -57,6 +57,35 @@ const QByteArray kThreeElements =
     "<element name=\"A\" kind=\"SHAPE\" x=\"20\" y=\"20\" width=\"80\" height=\"70\"/>"
     "<element name=\"B\" kind=\"SHAPE\" x=\"150\" y=\"40\" width=\"80\" height=\"70\"/>";
 
+// The program's display window showing the theme, with the settings file it needs; at the end of
+// the scope the theme draws on `previous` again, whatever assertion ended the test.
+class DisplayOnTheme {
+public:
+    DisplayOnTheme(TestEnvironment& env, TTheme& theme, IDisplayTarget& previous)
+        : theme_(theme), previous_(previous), settings_(OpenSettings(env)) {
+        theme.SetDisplayTarget(&display);
+        theme.Composition().AddCanvas(&display);
+    }
+    ~DisplayOnTheme() {
+        theme_.Composition().RemoveCanvas(&display);
+        theme_.SetDisplayTarget(&previous_);
+    }
+
+private:
+    static bool OpenSettings(TestEnvironment& env) {
+        env.OpenSettingsFile();
+        SettingsFile->Write(Setting::autocheck, false);
+        return true;
+    }
+
+    TTheme& theme_;
+    IDisplayTarget& previous_;
+    bool settings_;
+
+public:
+    TDisplay display; // after the settings file it reads
+};
+
 class DesignerTest : public ::testing::Test {
 protected:
     DesignerTest() {
@@ -648,12 +677,9 @@ TEST_F(DesignerTest, ClosesWhenAnotherWindowOfTheProgramBecomesActive) {
 }
 
 TEST_F(DesignerTest, DesignActiveOfTheDisplayOpensItAndTheDisplayFollows) {
-    env.OpenSettingsFile();
-    SettingsFile->Write(Setting::autocheck, false);
     {
-        TDisplay display;
-        theme->SetDisplayTarget(&display);
-        theme->Composition().AddCanvas(&display);
+        DisplayOnTheme shown(env, *theme, target);
+        TDisplay& display = shown.display;
         Load(kThreeElements);
         display.move(0, 0);
         QAction* designActive =
@@ -669,17 +695,12 @@ TEST_F(DesignerTest, DesignActiveOfTheDisplayOpensItAndTheDisplayFollows) {
         EXPECT_EQ(Element(QStringLiteral("main")).Width(), 240);
         EXPECT_EQ(display.Picture().size(), QSize(240, 150));
         delete designer.data();
-        theme->Composition().RemoveCanvas(&display);
-        theme->SetDisplayTarget(&target);
     }
 }
 
 TEST_F(DesignerTest, DesignActiveChosenInTheDisplaysMenuStaysOpen) {
-    env.OpenSettingsFile();
-    SettingsFile->Write(Setting::autocheck, false);
-    TDisplay display;
-    theme->SetDisplayTarget(&display);
-    theme->Composition().AddCanvas(&display);
+    DisplayOnTheme shown(env, *theme, target);
+    TDisplay& display = shown.display;
     Load(kThreeElements);
     display.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&display));
@@ -711,8 +732,6 @@ TEST_F(DesignerTest, DesignActiveChosenInTheDisplaysMenuStaysOpen) {
     display.activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !designer || !designer->isVisible(); }));
     delete designer.data();
-    theme->Composition().RemoveCanvas(&display);
-    theme->SetDisplayTarget(&target);
 }
 
 TEST_F(DesignerTest, EveryToolbarCommandIsReachableAtAnyWidth) {

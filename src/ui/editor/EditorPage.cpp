@@ -2,6 +2,11 @@
 
 #include "seams/Dialogs.h"
 #include "ui/editor/EditorControls.h"
+#include "ui/widgets/FormWidgets.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QSpinBox>
 
 TEditorPage::TEditorPage(const QString& name, TEditedElement& edited, QWidget* parent)
     : QWidget(parent), edited_(edited) {
@@ -19,6 +24,27 @@ TColourSwatch* TEditorPage::NewSwatch(const QString& name, QWidget* parent) {
             pressed->SetColour(QColorToThemeColour(*chosen));
     });
     return swatch;
+}
+
+void TEditorPage::AddFillAndBorderRows(QGridLayout* grid, const QString& part, QWidget* parent) {
+    const auto name = [&part](const char* prefix, const char* rest) {
+        return QLatin1String(prefix) + part + QLatin1String(rest);
+    };
+    AddRow(grid, QStringLiteral("Background:"), NewSwatch(name("s", "BackgroundColour"), parent),
+           parent);
+    AddRow(grid, QStringLiteral("Background style:"),
+           NewList(name("cb", "BackgroundStyle"),
+                   {QStringLiteral("Solid"), QStringLiteral("Transparent")}, parent),
+           parent);
+    AddRow(grid, QStringLiteral("Border:"), NewSwatch(name("s", "BorderColour"), parent), parent);
+    AddRow(grid, QStringLiteral("Thickness:"),
+           NewUpDown(name("ud", "BorderThickness"), 0, 100, parent), parent);
+    AddRow(grid, QStringLiteral("Border style:"),
+           NewList(name("cb", "BorderStyle"),
+                   {QStringLiteral("Solid"), QStringLiteral("Dashed"), QStringLiteral("Dotted"),
+                    QStringLiteral("Transparent")},
+                   parent),
+           parent);
 }
 
 void TEditorPage::ChooseGraphFont() {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QWidget>
 
+class QGridLayout;
 class TColourSwatch;
 class TTheme;
 class TThemeElement;
@@ -28,6 +29,9 @@ public:
 protected:
     // A swatch that asks for another colour when pressed, as every swatch of the editor does.
     TColourSwatch* NewSwatch(const QString& name, QWidget* parent);
+    // The rows of a fill and its border: the colour and style of each and the border's thickness,
+    // named after `part` ("Graph": sGraphBackgroundColour, cbGraphBackgroundStyle, ...).
+    void AddFillAndBorderRows(QGridLayout* grid, const QString& part, QWidget* parent);
     // Asks for the name and size of the shared graph font.
     void ChooseGraphFont();
 

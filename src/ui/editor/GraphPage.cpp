@@ -22,12 +22,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-const QStringList kBackgroundStyles{QStringLiteral("Solid"), QStringLiteral("Transparent")};
-const QStringList kBorderStyles{QStringLiteral("Solid"), QStringLiteral("Dashed"),
-                                QStringLiteral("Dotted"), QStringLiteral("Transparent")};
-} // namespace
-
 TGraphPage::TGraphPage(TEditedElement& edited, QWidget* parent)
     : TEditorPage(QStringLiteral("pGraph"), edited, parent) {
     auto* row = new QHBoxLayout(this);
@@ -83,12 +77,7 @@ QWidget* TGraphPage::CreateSchemes() {
     pSchemes = new QWidget(GraphPages);
     pSchemes->setObjectName(QStringLiteral("pSchemes"));
     QGridLayout* grid = FormGrid(pSchemes);
-    sGraphBackgroundColour = NewSwatch(QStringLiteral("sGraphBackgroundColour"), pSchemes);
-    cbGraphBackgroundStyle =
-        NewList(QStringLiteral("cbGraphBackgroundStyle"), kBackgroundStyles, pSchemes);
-    sGraphBorderColour = NewSwatch(QStringLiteral("sGraphBorderColour"), pSchemes);
-    udGraphBorderThickness = NewUpDown(QStringLiteral("udGraphBorderThickness"), 0, 100, pSchemes);
-    cbGraphBorderStyle = NewList(QStringLiteral("cbGraphBorderStyle"), kBorderStyles, pSchemes);
+    AddFillAndBorderRows(grid, QStringLiteral("Graph"), pSchemes);
     cGraphShowScales = NewCheck(QStringLiteral("cGraphShowScales"),
                                 QStringLiteral("Show scale numbers"), pSchemes);
     bGraphScalesFont =
@@ -96,11 +85,6 @@ QWidget* TGraphPage::CreateSchemes() {
     bGraphScalesFont->setFixedWidth(32);
     connect(bGraphScalesFont, &QPushButton::clicked, this, &TGraphPage::ChooseGraphFont);
     sGraphScalesFontColour = NewSwatch(QStringLiteral("sGraphScalesFontColour"), pSchemes);
-    AddRow(grid, QStringLiteral("Background:"), sGraphBackgroundColour, pSchemes);
-    AddRow(grid, QStringLiteral("Background style:"), cbGraphBackgroundStyle, pSchemes);
-    AddRow(grid, QStringLiteral("Border:"), sGraphBorderColour, pSchemes);
-    AddRow(grid, QStringLiteral("Thickness:"), udGraphBorderThickness, pSchemes);
-    AddRow(grid, QStringLiteral("Border style:"), cbGraphBorderStyle, pSchemes);
     grid->addWidget(cGraphShowScales, grid->rowCount(), 0, 1, 3);
     AddRow(grid, QStringLiteral("Scale Font:"), bGraphScalesFont, pSchemes);
     AddRow(grid, QStringLiteral("Font Colour:"), sGraphScalesFontColour, pSchemes);

@@ -46,11 +46,6 @@ private:
     QLineEdit* eGraphBufferSize;
     QSlider* trackgraphOpacity;
     QCheckBox* cbGraphAntialias;
-    TColourSwatch* sGraphBackgroundColour;
-    QComboBox* cbGraphBackgroundStyle;
-    TColourSwatch* sGraphBorderColour;
-    QSpinBox* udGraphBorderThickness;
-    QComboBox* cbGraphBorderStyle;
     QCheckBox* cGraphShowScales;
     QPushButton* bGraphScalesFont;
     TColourSwatch* sGraphScalesFontColour;

@@ -32,26 +32,11 @@ QWidget* TProgressPage::CreateAppearance() {
     pAppearance = new QWidget(ProgressPages);
     pAppearance->setObjectName(QStringLiteral("pAppearance"));
     QGridLayout* grid = FormGrid(pAppearance);
-    sProgressBackgroundColour = NewSwatch(QStringLiteral("sProgressBackgroundColour"), pAppearance);
-    cbProgressBackgroundStyle =
-        NewList(QStringLiteral("cbProgressBackgroundStyle"),
-                {QStringLiteral("Solid"), QStringLiteral("Transparent")}, pAppearance);
-    sProgressBorderColour = NewSwatch(QStringLiteral("sProgressBorderColour"), pAppearance);
-    udProgressBorderThickness =
-        NewUpDown(QStringLiteral("udProgressBorderThickness"), 0, 100, pAppearance);
-    cbProgressBorderStyle = NewList(QStringLiteral("cbProgressBorderStyle"),
-                                    {QStringLiteral("Solid"), QStringLiteral("Dashed"),
-                                     QStringLiteral("Dotted"), QStringLiteral("Transparent")},
-                                    pAppearance);
+    AddFillAndBorderRows(grid, QStringLiteral("Progress"), pAppearance);
     sProgressProgressColour = NewSwatch(QStringLiteral("sProgressProgressColour"), pAppearance);
     cProgressVertical = NewCheck(QStringLiteral("cProgressVertical"),
                                  QStringLiteral("Vertical progress bar"), pAppearance);
     connect(cProgressVertical, &QCheckBox::toggled, this, &TProgressPage::VerticalClick);
-    AddRow(grid, QStringLiteral("Background:"), sProgressBackgroundColour, pAppearance);
-    AddRow(grid, QStringLiteral("Background style:"), cbProgressBackgroundStyle, pAppearance);
-    AddRow(grid, QStringLiteral("Border:"), sProgressBorderColour, pAppearance);
-    AddRow(grid, QStringLiteral("Thickness:"), udProgressBorderThickness, pAppearance);
-    AddRow(grid, QStringLiteral("Border style:"), cbProgressBorderStyle, pAppearance);
     AddRow(grid, QStringLiteral("Progress colour:"), sProgressProgressColour, pAppearance);
     grid->addWidget(cProgressVertical, grid->rowCount(), 0, 1, 3);
     return pAppearance;

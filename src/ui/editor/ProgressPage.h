@@ -26,11 +26,6 @@ private:
     QWidget* pAppearance;
     QWidget* pLabels;
     QWidget* pData;
-    TColourSwatch* sProgressBackgroundColour;
-    QComboBox* cbProgressBackgroundStyle;
-    TColourSwatch* sProgressBorderColour;
-    QSpinBox* udProgressBorderThickness;
-    QComboBox* cbProgressBorderStyle;
     TColourSwatch* sProgressProgressColour;
     QCheckBox* cProgressVertical;
     QCheckBox* cProgressShowPercentage;

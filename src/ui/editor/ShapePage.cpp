@@ -12,20 +12,6 @@ TShapePage::TShapePage(TEditedElement& edited, QWidget* parent)
     QGridLayout* grid = FormGrid(this);
     cbShapeStyle = NewList(QStringLiteral("cbShapeStyle"),
                            {QStringLiteral("Rectangle"), QStringLiteral("Circle")}, this);
-    sShapeBackgroundColour = NewSwatch(QStringLiteral("sShapeBackgroundColour"), this);
-    cbShapeBackgroundStyle =
-        NewList(QStringLiteral("cbShapeBackgroundStyle"),
-                {QStringLiteral("Solid"), QStringLiteral("Transparent")}, this);
-    sShapeBorderColour = NewSwatch(QStringLiteral("sShapeBorderColour"), this);
-    udShapeBorderThickness = NewUpDown(QStringLiteral("udShapeBorderThickness"), 0, 100, this);
-    cbShapeBorderStyle = NewList(QStringLiteral("cbShapeBorderStyle"),
-                                 {QStringLiteral("Solid"), QStringLiteral("Dashed"),
-                                  QStringLiteral("Dotted"), QStringLiteral("Transparent")},
-                                 this);
     AddRow(grid, QStringLiteral("Shape:"), cbShapeStyle, this);
-    AddRow(grid, QStringLiteral("Background:"), sShapeBackgroundColour, this);
-    AddRow(grid, QStringLiteral("Background style:"), cbShapeBackgroundStyle, this);
-    AddRow(grid, QStringLiteral("Border:"), sShapeBorderColour, this);
-    AddRow(grid, QStringLiteral("Thickness:"), udShapeBorderThickness, this);
-    AddRow(grid, QStringLiteral("Border style:"), cbShapeBorderStyle, this);
+    AddFillAndBorderRows(grid, QStringLiteral("Shape"), this);
 }

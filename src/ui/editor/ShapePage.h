@@ -13,9 +13,4 @@ public:
 
 private:
     QComboBox* cbShapeStyle;
-    TColourSwatch* sShapeBackgroundColour;
-    QComboBox* cbShapeBackgroundStyle;
-    TColourSwatch* sShapeBorderColour;
-    QSpinBox* udShapeBorderThickness;
-    QComboBox* cbShapeBorderStyle;
 };

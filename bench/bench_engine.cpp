@@ -188,8 +188,8 @@ void BM_ExpandThemeTextColdPositions(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandThemeTextColdPositions)->Arg(1)->Arg(20);
 
-// Twenty-five seconds of traffic into a log of that many days: the additions and the save the
-// 25th of them makes. The same cost for a day-old log and a twenty-year one.
+// Twenty-five seconds of traffic into a log of that many days, each second saved as the program
+// saves it (an append to the journal). The same cost for a day-old log and a twenty-year one.
 void BM_LogTwentyFiveSeconds(benchmark::State& state) {
     Setup setup;
     setup.WriteLog(static_cast<int>(state.range(0)));
@@ -197,8 +197,10 @@ void BM_LogTwentyFiveSeconds(benchmark::State& state) {
     log.Add(1, 1);
     log.Flush(); // today's record is there, as after the first seconds of a run
     for (auto _ : state)
-        for (int second = 0; second < TArchive::kSaveEvery; ++second)
+        for (int second = 0; second < TArchive::kSaveEvery; ++second) {
             log.Add(1500, 300);
+            log.SaveChanges();
+        }
     state.counters["days"] = static_cast<double>(log.Count());
 }
 BENCHMARK(BM_LogTwentyFiveSeconds)->Arg(1)->Arg(20 * 365);

@@ -220,3 +220,38 @@ TEST(LogSafety, TrafficWhileStoppedIsCountedAtTheNextStart) {
     EXPECT_LE(logged, (after.first - before.first) + (after.second - before.second));
     EXPECT_GE(logged, 2u * 12 * 1024 * 1024);
 }
+
+// A burst, then nothing: the bytes reach the disk within seconds, not after 25 more seconds of
+// traffic, so a program killed then loses none of them.
+TEST(LogSafety, AKilledProgramKeepsWhatItLoggedBeforeTheLastSecond) {
+    QTemporaryDir data;
+    ASSERT_TRUE(PrepareDataFolder(data.path()));
+    LoopbackTraffic traffic;
+    ASSERT_TRUE(traffic.Open());
+    ProgramRun program(data.path());
+    program.Start();
+    ASSERT_TRUE(program.WaitForOutput(QStringLiteral("Meterlyn running")))
+        << qPrintable(program.output);
+    ASSERT_TRUE(WaitForSample(program, data.path(), KernelLoopbackCounters()))
+        << qPrintable(program.output);
+    const quint64 logBefore = LoggedBytes(data.path() + kLoopbackLog);
+    traffic.Send(2 * 1024 * 1024);
+    const quint64 burst = 2u * 2 * 1024 * 1024; // received and sent
+    // On disk (the log and its journal) well before a 25th second of traffic could come.
+    const QString log = data.path() + kLoopbackLog;
+    EXPECT_TRUE(program.WaitFor([&] { return LoggedBytes(log) >= logBefore + burst; }, 10000))
+        << LoggedBytes(log) - logBefore << " of " << burst << " bytes on disk";
+    program.process.kill();
+    ASSERT_TRUE(program.Finish());
+    EXPECT_GE(LoggedBytes(log), logBefore + burst);
+    // The next start reads the log and its journal as they were left.
+    ProgramRun again(data.path());
+    again.Start();
+    ASSERT_TRUE(again.WaitForOutput(QStringLiteral("Meterlyn running")))
+        << qPrintable(again.output);
+    ASSERT_TRUE(WaitForSample(again, data.path(), KernelLoopbackCounters()))
+        << qPrintable(again.output);
+    ASSERT_TRUE(Terminate(again)) << qPrintable(again.output);
+    EXPECT_GE(LoggedBytes(log), logBefore + burst);
+    EXPECT_EQ(QFileInfo(log).size() % TArchive::kRecordSize, 0);
+}

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -148,8 +149,8 @@ private:
 };
 } // namespace
 
-// Loopback traffic is logged; the log is saved only every 25 seconds of traffic, so what the
-// program logged just before SIGTERM reaches the file only through the shut-down.
+// Loopback traffic is logged; each second reaches the log's journal at once, and the shut-down
+// brings everything into the log file itself.
 TEST(ShutDown, TheUsageLogsKeepWhatWasLoggedBeforeTheSignal) {
     QTemporaryDir data;
     QFile ini(data.path() + QStringLiteral("/config.ini"));
@@ -179,10 +180,11 @@ TEST(ShutDown, TheUsageLogsKeepWhatWasLoggedBeforeTheSignal) {
             peer->readAll();
     }
     ASSERT_TRUE(QFile::exists(log)) << "the program never logged the loopback traffic";
-    EXPECT_EQ(ReceivedBytes(log), 0u) << "saved before the 25th second";
 
     ASSERT_TRUE(program.Terminate()) << qPrintable(program.output);
     EXPECT_GE(ReceivedBytes(log), 64u * 1024u);
+    // The exit brought the journal into the log: the log alone holds everything.
+    EXPECT_EQ(QFileInfo(log + QStringLiteral(".journal")).size(), 0);
 }
 
 // The program asks a question at start (a newer release is offered) on a real X screen: the

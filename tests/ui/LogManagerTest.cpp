@@ -271,8 +271,8 @@ TEST_F(LogManagerTest, TheSamplerGoesOnLoggingWhileTheWindowIsOpen) {
     EXPECT_EQ(EthLog().Total(Today, KindOut), out);
     EXPECT_EQ(EthLog().Count(), 6);
     EXPECT_EQ(Cell(m, 0, 2), FormatAmount(out, 2));
-    // 30 additions after the load: the 25th wrote the file.
-    EXPECT_EQ(EthLog().Unsaved, 5);
+    // Each step's addition was saved at once.
+    EXPECT_EQ(EthLog().Unsaved, 0);
 }
 
 TEST_F(LogManagerTest, UncheckingLoggingStopsTheLogAtTheNextStepWhileRatesGoOn) {
@@ -378,6 +378,9 @@ TEST_F(LogManagerTest, ImportRefusesWhatIsNotALog) {
     TLogManager m;
     Tick(0, 0);
     Tick(3000, 30);
+    // The step saved today's record at once.
+    const QByteArray saved = env.ReadFile(kLog);
+    ASSERT_TRUE(saved.startsWith(FiveDays()));
     for (const auto& c : cases) {
         env.messages.messages.clear();
         env.dialogs.SetNextAnswer(env.DataPath() + QLatin1String(c.file));
@@ -390,7 +393,7 @@ TEST_F(LogManagerTest, ImportRefusesWhatIsNotALog) {
         EXPECT_TRUE(refusal.text.contains(QLatin1String(c.says))) << refusal.text.toStdString();
         EXPECT_EQ(Rows(m), 6) << c.file;
         EXPECT_EQ(EthLog().Total(Today, KindIn), 3000u) << c.file;
-        EXPECT_EQ(env.ReadFile(kLog), FiveDays()) << c.file;
+        EXPECT_EQ(env.ReadFile(kLog), saved) << c.file;
     }
     EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("missing.dat")));
 }

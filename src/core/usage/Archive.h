@@ -44,10 +44,11 @@ struct TPeriodPosition {
 };
 
 // The usage log of one adapter: its day records (Logs/<key>.dat) plus, in memory only, one
-// slot per hour of the day. Saves itself every 25 additions: a save writes only the records that
-// changed, into a journal beside the log (LogJournal.h), whatever the log's age. The log file
-// takes them, and reaches the disk, at a checkpoint: every five minutes, at a day change and
-// when the log is flushed (at exit).
+// slot per hour of the day. Saves itself every 25 additions, and its owner saves the changes of
+// each step at once (SaveChanges): a save writes only the records that changed, into a journal
+// beside the log (LogJournal.h), whatever the log's age. The log file takes them, and reaches the
+// disk, at a checkpoint: every five minutes, at a day change and when the log is flushed (at
+// exit).
 class TArchive {
 public:
     static constexpr int kRecordSize = 24;

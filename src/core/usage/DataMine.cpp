@@ -225,7 +225,11 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
     if (logsReleased_)
         return;
     try {
-        Archives->Find(key)->Add(in, out);
+        TArchive* log = Archives->Find(key);
+        log->Add(in, out);
+        // Each step reaches the journal at once, so a crash of the program costs at most the
+        // second in progress, however long the adapter stays idle afterwards.
+        log->SaveChanges();
     } catch (const EArchiveError& e) {
         WarnUnusable(key, e);
         // Said once per log; the log is tried again every second, so a mended file is taken up

@@ -491,3 +491,24 @@ TEST_F(DataMineTest, AnUnusableLogIsWarnedAboutOnce) {
                                       [](const QString& w) { return w.contains(kEth); });
     EXPECT_EQ(naming, 1) << warnings.size() << " warnings";
 }
+
+// Each step's traffic is on disk (in the log's journal) as soon as the step ends, however long
+// the adapter stays idle afterwards; an idle step writes nothing.
+TEST_F(DataMineTest, EachStepsTrafficReachesTheDiskAtOnce) {
+    env.CreateDataMine();
+    const QString log = env.DataPath() + QStringLiteral("Logs/") + kEth + QStringLiteral(".dat");
+    quint64 counter = 1000;
+    table.SetCounters(2, counter, 0);
+    DataMine->Adapters->Tick();
+    for (const quint64 second : {700u, 1u, 5000u}) {
+        counter += second;
+        table.SetCounters(2, counter, 0);
+        DataMine->Adapters->Tick();
+        EXPECT_EQ(TArchive::ReadRecords(log).back().In, counter - 1000) << second;
+    }
+    const qint64 journal = QFileInfo(log + QStringLiteral(".journal")).size();
+    for (int idle = 0; idle < 5; ++idle)
+        DataMine->Adapters->Tick();
+    EXPECT_EQ(QFileInfo(log + QStringLiteral(".journal")).size(), journal);
+    EXPECT_EQ(DataMine->Archives->Find(kEth)->Unsaved, 0);
+}

@@ -14,8 +14,10 @@
 #include <linux/if_arp.h>
 #include <linux/if_link.h>
 #include <linux/netlink.h>
+#include <linux/route.h>
 #include <linux/rtnetlink.h>
 #include <linux/sockios.h>
+#include <linux/wireless.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -79,10 +81,14 @@ QByteArray PermanentFromEthtool(const QString& name) {
     return result;
 }
 
+bool IsWireless(const QString& name) {
+    return QFileInfo::exists(kSysNet + name + QStringLiteral("/wireless")) ||
+           QFileInfo::exists(kSysNet + name + QStringLiteral("/phy80211"));
+}
+
 QString DescriptionOf(const QString& name, const QString& alias) {
     QString text = alias.trimmed().isEmpty() ? name : alias.trimmed();
-    if (QFileInfo::exists(kSysNet + name + QStringLiteral("/wireless")) ||
-        QFileInfo::exists(kSysNet + name + QStringLiteral("/phy80211")))
+    if (IsWireless(name))
         text += QStringLiteral(" (wireless)");
     return text;
 }
@@ -91,6 +97,31 @@ quint64 SpeedOf(const QString& name) {
     bool ok = false;
     const qint64 mbits = ReadSmallFile(kSysNet + name + QStringLiteral("/speed")).toLongLong(&ok);
     return ok && mbits > 0 ? static_cast<quint64>(mbits) * 1000000u : 0;
+}
+
+// A wireless link has no fixed speed; its current transmit bit rate stands for it. Every
+// cfg80211 driver answers the wireless-extensions rate request; 0 while not associated.
+quint64 WirelessRateOf(const QString& name) {
+    const QByteArray local = name.toLocal8Bit();
+    if (local.isEmpty() || local.size() >= IFNAMSIZ)
+        return 0;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    iwreq request{};
+    std::memcpy(request.ifr_ifrn.ifrn_name, local.constData(), static_cast<size_t>(local.size()));
+    quint64 rate = 0;
+    if (::ioctl(fd, SIOCGIWRATE, &request) == 0 && request.u.bitrate.value > 0)
+        rate = static_cast<quint64>(request.u.bitrate.value);
+    ::close(fd);
+    return rate;
+}
+
+bool AllZeroHex(const QByteArray& text) {
+    for (char c : text)
+        if (c != '0')
+            return false;
+    return !text.isEmpty();
 }
 
 QByteArray ParseHexAddress(const QByteArray& text) {
@@ -227,9 +258,13 @@ const TLinuxInterfaceTable::Details& TLinuxInterfaceTable::DetailsOf(quint32 ind
         d.name = name;
         d.description =
             DescriptionOf(name, ReadSmallFile(kSysNet + name + QStringLiteral("/ifalias")));
+        d.wireless = IsWireless(name);
         d.speed = SpeedOf(name);
         it = details_.insert(index, d);
     }
+    // Asked again until a wireless link has associated and reports a rate.
+    if (it->speed == 0 && it->wireless)
+        it->speed = WirelessRateOf(name);
     if (!it->permanentKnown) {
         it->permanent = netlinkPermGiven ? netlinkPerm : PermanentFromEthtool(name);
         it->permanentKnown = true;
@@ -341,6 +376,62 @@ QList<TInterfaceRow> TLinuxInterfaceTable::InterfacesFromProc() const {
         rows.append(row);
     }
     return rows;
+}
+
+QList<TRouteRow> TLinuxInterfaceTable::ParseIPv4Routes(const QByteArray& text) {
+    // Iface Destination Gateway Flags RefCnt Use Metric Mask ..., numbers in hexadecimal.
+    QList<TRouteRow> routes;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        if (fields.size() < 8)
+            continue;
+        bool flagsOk = false;
+        bool metricOk = false;
+        const uint flags = fields[3].toUInt(&flagsOk, 16);
+        const uint metric = fields[6].toUInt(&metricOk, 10);
+        if (!flagsOk || !metricOk || (flags & RTF_UP) == 0 || (flags & RTF_REJECT) != 0)
+            continue;
+        if (!AllZeroHex(fields[1]) || !AllZeroHex(fields[7]))
+            continue;
+        routes.append({QString::fromLocal8Bit(fields[0]), metric, false});
+    }
+    return routes;
+}
+
+QList<TRouteRow> TLinuxInterfaceTable::ParseIPv6Routes(const QByteArray& text) {
+    // Destination, prefix length, source, its prefix length, next hop, metric, reference count,
+    // use, flags (all hexadecimal), interface name; no heading line.
+    QList<TRouteRow> routes;
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 10 || fields[0].size() != 32)
+            continue;
+        bool lengthOk = false;
+        bool metricOk = false;
+        bool flagsOk = false;
+        const uint length = fields[1].toUInt(&lengthOk, 16);
+        const uint metric = fields[5].toUInt(&metricOk, 16);
+        const uint flags = fields[8].toUInt(&flagsOk, 16);
+        if (!lengthOk || !metricOk || !flagsOk || length != 0 || !AllZeroHex(fields[0]))
+            continue;
+        if ((flags & RTF_UP) == 0 || (flags & RTF_REJECT) != 0)
+            continue;
+        routes.append({QString::fromLocal8Bit(fields[9]), metric, true});
+    }
+    return routes;
+}
+
+QList<TRouteRow> TLinuxInterfaceTable::DefaultRoutes() const {
+    const auto read = [](const char* path) {
+        QFile file(QString::fromLatin1(path));
+        // Routing tables of a busy router can be long; the default routes come first anyway.
+        return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray();
+    };
+    QList<TRouteRow> routes = ParseIPv4Routes(read("/proc/net/route"));
+    if (routes.isEmpty())
+        routes = ParseIPv6Routes(read("/proc/net/ipv6_route"));
+    return routes;
 }
 
 QList<TAddressRow> TLinuxInterfaceTable::Addresses() const {

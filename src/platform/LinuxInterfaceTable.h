@@ -17,6 +17,13 @@ public:
 
     QList<TInterfaceRow> Interfaces() const override;
     QList<TAddressRow> Addresses() const override;
+    // From /proc/net/route, else /proc/net/ipv6_route.
+    QList<TRouteRow> DefaultRoutes() const override;
+
+    // The default routes listed in the text of /proc/net/route (IPv4) or of
+    // /proc/net/ipv6_route (IPv6): routes that are up, to every destination, not rejecting.
+    static QList<TRouteRow> ParseIPv4Routes(const QByteArray& text);
+    static QList<TRouteRow> ParseIPv6Routes(const QByteArray& text);
 
 private:
     // What does not change while an interface exists: read once per interface number and name.
@@ -26,6 +33,7 @@ private:
         quint64 speed = 0;
         QByteArray permanent; // empty when the kernel reports no permanent address
         bool permanentKnown = false;
+        bool wireless = false;
     };
 
     bool Dump(int type, int family, QByteArray& reply) const;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -129,6 +130,92 @@ TEST(LinuxInterfaceTable, LoopbackTrafficReachesTheCountersAndTheLog) {
         const TArchive* log = mine.Archives->Find(lo.PhysicalAddress);
         ASSERT_EQ(log->Count(), 1);
         EXPECT_GE(log->RecordAt(0)->In, lo.LastIn - first);
+    }
+    SetInterfaceTable(nullptr);
+}
+
+TEST(LinuxInterfaceTable, ReadsTheDefaultRoutesOfTheRoutingTables) {
+    const QByteArray v4 =
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+        "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+        "eth0\t00000000\t010200C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+        // a route to one network, a default route that is down, one that rejects
+        "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+        "eth1\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n"
+        "eth2\t00000000\t00000000\t0201\t0\t0\t0\t00000000\t0\t0\t0\n"
+        "short line\n\n";
+    const QList<TRouteRow> routes4 = TLinuxInterfaceTable::ParseIPv4Routes(v4);
+    ASSERT_EQ(routes4.size(), 2);
+    EXPECT_EQ(routes4[0].Name, QStringLiteral("wlan0"));
+    EXPECT_EQ(routes4[0].Metric, 600u);
+    EXPECT_FALSE(routes4[0].IPv6);
+    EXPECT_EQ(routes4[1].Name, QStringLiteral("eth0"));
+    EXPECT_EQ(routes4[1].Metric, 100u);
+
+    const QByteArray v6 =
+        "fd000000000000000000000000000000 40 00000000000000000000000000000000 00 "
+        "00000000000000000000000000000000 00000100 00000001 00000000 00000001     eth0\n"
+        "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+        "fd000000000000000000000000000001 00000400 00000002 00000000 00000003     eth0\n"
+        "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+        "00000000000000000000000000000000 ffffffff 00000001 00000000 00200200       lo\n"
+        "garbage\n";
+    const QList<TRouteRow> routes6 = TLinuxInterfaceTable::ParseIPv6Routes(v6);
+    ASSERT_EQ(routes6.size(), 1);
+    EXPECT_EQ(routes6[0].Name, QStringLiteral("eth0"));
+    EXPECT_EQ(routes6[0].Metric, 0x400u);
+    EXPECT_TRUE(routes6[0].IPv6);
+
+    EXPECT_TRUE(TLinuxInterfaceTable::ParseIPv4Routes({}).isEmpty());
+    EXPECT_TRUE(TLinuxInterfaceTable::ParseIPv6Routes({}).isEmpty());
+}
+
+// The interface of the default route as iproute2 reports it: the lowest metric, IPv4 first.
+QString DefaultRouteByIp() {
+    for (const char* family : {"-4", "-6"}) {
+        QProcess ip;
+        ip.start(QStringLiteral("ip"),
+                 {QLatin1String(family), QStringLiteral("-o"), QStringLiteral("route"),
+                  QStringLiteral("show"), QStringLiteral("default")});
+        if (!ip.waitForFinished(10000))
+            continue;
+        QString best;
+        qint64 bestMetric = -1;
+        for (const QString& line : QString::fromLocal8Bit(ip.readAllStandardOutput()).split('\n')) {
+            const QStringList words = line.simplified().split(QLatin1Char(' '));
+            const qsizetype dev = words.indexOf(QStringLiteral("dev"));
+            if (dev < 0 || dev + 1 >= words.size() || words.contains(QStringLiteral("unreachable")))
+                continue;
+            const qsizetype m = words.indexOf(QStringLiteral("metric"));
+            const qint64 metric = m >= 0 ? words.value(m + 1).toLongLong() : 0;
+            if (bestMetric < 0 || metric < bestMetric) {
+                best = words[dev + 1];
+                bestMetric = metric;
+            }
+        }
+        if (!best.isEmpty())
+            return best;
+    }
+    return {};
+}
+
+TEST(LinuxInterfaceTable, AFirstStartHereWatchesTheInterfaceOfTheDefaultRoute) {
+    const QString expected = DefaultRouteByIp();
+    TestEnvironment env;
+    TLinuxInterfaceTable table;
+    SetInterfaceTable(&table);
+    env.WriteFile(QStringLiteral("config.ini"), "[settings]\nlogsmigrated=1\nlogsmigrated2=1\n");
+    env.OpenSettingsFile();
+    {
+        TDataMine mine;
+        ASSERT_NE(mine.ActiveAdapter, nullptr);
+        if (expected.isEmpty() || expected == QLatin1String("lo")) {
+            EXPECT_EQ(mine.ActiveAdapter->PhysicalAddress, QStringLiteral("00-00-00-00-00-00"));
+        } else {
+            EXPECT_EQ(DefaultRouteInterface(), expected);
+            EXPECT_EQ(mine.ActiveAdapter->Index, SysIndex(expected)) << expected.toStdString();
+            EXPECT_EQ(mine.DefaultRouteAdapter(), mine.ActiveAdapter);
+        }
     }
     SetInterfaceTable(nullptr);
 }

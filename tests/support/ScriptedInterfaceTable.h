@@ -18,6 +18,7 @@ public:
         return rows;
     }
     QList<TAddressRow> Addresses() const override { return addresses; }
+    QList<TRouteRow> DefaultRoutes() const override { return routes; }
 
     // A row with a six-byte address made of `last` (0 gives a row without address).
     static TInterfaceRow Row(quint32 index, const QString& description, quint8 last, quint64 in = 0,
@@ -44,5 +45,6 @@ public:
 
     QList<TInterfaceRow> rows;
     QList<TAddressRow> addresses;
+    QList<TRouteRow> routes;
     mutable int reads = 0;
 };

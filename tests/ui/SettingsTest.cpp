@@ -438,6 +438,41 @@ TEST_F(SettingsTest, AutoDetectSkipsAdaptersWithoutAddressOrTrafficBothWays) {
     EXPECT_EQ(AutoDetectAdapter(QStringList{QStringLiteral("lo @lo")}), -1);
 }
 
+TEST_F(SettingsTest, AutoDetectPrefersTheInterfaceOfTheDefaultRoute) {
+    for (TInterfaceRow& row : table.rows)
+        row.Name = row.Description;
+    table.rows[0].Loopback = true;
+    struct Case {
+        const char* what;
+        QList<TRouteRow> routes;
+        QString expected;
+    };
+    const Case cases[] = {
+        // eth1 reports no speed and no traffic (a Wi-Fi card before its first sample).
+        {"through eth1",
+         {{QStringLiteral("eth1"), 0, false}},
+         QStringLiteral("eth1 @00-1A-2B-3C-4D-03")},
+        {"through loopback: the traffic rule",
+         {{QStringLiteral("lo"), 0, false}},
+         QStringLiteral("wlan0 @00-1A-2B-3C-4D-02")},
+        {"through an unknown interface",
+         {{QStringLiteral("ppp0"), 0, true}},
+         QStringLiteral("wlan0 @00-1A-2B-3C-4D-02")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table.routes = c.routes;
+        env.CreateDataMine();
+        SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-00-00-00-00-00"));
+        DataMine->SelectAdapter(QStringLiteral("00-00-00-00-00-00"));
+        TFSettings dialog;
+        EXPECT_EQ(dialog.cbAdapters->currentIndex(), 0);
+        dialog.bAutoDetect->click();
+        EXPECT_EQ(dialog.cbAdapters->currentText(), c.expected);
+        env.DestroyDataMine();
+    }
+}
+
 TEST_F(SettingsTest, DeletingThemesAsksOnceForTheDefaultOnly) {
     for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
         WriteTheme(QString::fromLatin1(name));

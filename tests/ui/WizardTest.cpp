@@ -133,3 +133,21 @@ TEST_F(WizardTest, WithoutAnyAdapterFinishKeepsTheWizardOpen) {
     wizard.reject();
     EXPECT_TRUE(IsFirstRun(*SettingsFile));
 }
+
+TEST_F(WizardTest, ProposesTheInterfaceOfTheDefaultRouteAndAutoSelectKeepsIt) {
+    for (TInterfaceRow& row : table.rows)
+        row.Name = row.Description;
+    table.rows[0].Loopback = true;
+    // eth0 has received nothing yet, so the traffic rule alone would pass it over.
+    table.routes = {{QStringLiteral("wlan0"), 600, false}, {QStringLiteral("eth0"), 100, false}};
+    env.CreateDataMine();
+    TFWizard wizard;
+    wizard.show();
+    EXPECT_EQ(wizard.cbAdapters->currentText(), QStringLiteral("eth0 @00-1A-2B-3C-4D-01"));
+    wizard.bAutoSelect->click();
+    EXPECT_EQ(wizard.cbAdapters->currentText(), QStringLiteral("eth0 @00-1A-2B-3C-4D-01"));
+    // The route moved to the wireless link after the wizard opened: Auto-Select follows it.
+    table.routes = {{QStringLiteral("wlan0"), 600, false}};
+    wizard.bAutoSelect->click();
+    EXPECT_EQ(wizard.cbAdapters->currentText(), QStringLiteral("wlan0 @00-1A-2B-3C-4D-02"));
+}

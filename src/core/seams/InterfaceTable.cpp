@@ -40,6 +40,21 @@ QList<TAddressRow> GetAddressTable() {
     return rows;
 }
 
+QString DefaultRouteInterface() {
+    const TRouteRow* best = nullptr;
+    const QList<TRouteRow> routes = InterfaceTable().DefaultRoutes();
+    for (const TRouteRow& route : routes) {
+        if (route.Name.isEmpty())
+            continue;
+        // Any IPv4 route beats every IPv6 one; within a family the lowest metric, the first
+        // listed among equals.
+        if (!best || (best->IPv6 && !route.IPv6) ||
+            (best->IPv6 == route.IPv6 && route.Metric < best->Metric))
+            best = &route;
+    }
+    return best ? best->Name : QString();
+}
+
 QString PhysicalAddressText(const quint8* bytes, int count) {
     if (count <= 0 || !bytes)
         return QStringLiteral("00-00-00-00-00-00");

@@ -22,6 +22,13 @@ struct TAddressRow {
     quint32 Index = 0;
 };
 
+// One default route (to every destination) of the system's routing table.
+struct TRouteRow {
+    QString Name;       // the interface that carries it
+    quint32 Metric = 0; // lower is preferred
+    bool IPv6 = false;
+};
+
 // Where the program reads the machine's interfaces and IPv4 addresses.
 class IInterfaceTable {
 public:
@@ -30,6 +37,8 @@ public:
     virtual QList<TInterfaceRow> Interfaces() const = 0;
     // Every IPv4 address, in any order.
     virtual QList<TAddressRow> Addresses() const = 0;
+    // Every usable default route, IPv4 and IPv6, in any order; none where the system has none.
+    virtual QList<TRouteRow> DefaultRoutes() const { return {}; }
 };
 
 // The installed table; until the platform installs one, a machine without interfaces.
@@ -40,6 +49,11 @@ void SetInterfaceTable(const IInterfaceTable* table);
 QList<TInterfaceRow> GetInterfaceTable();
 // Sorted ascending by address (first octet most significant), then by interface number.
 QList<TAddressRow> GetAddressTable();
+
+// The name of the interface the machine sends its traffic through: that of the IPv4 default
+// route with the lowest metric, else of the IPv6 one; empty without a default route. The user
+// means this interface when they have not chosen one.
+QString DefaultRouteInterface();
 
 // The adapter key: upper-case hex byte pairs joined by "-", "00-00-00-00-00-00" without bytes.
 QString PhysicalAddressText(const QByteArray& bytes);

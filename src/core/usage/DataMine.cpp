@@ -113,10 +113,15 @@ void TDataMine::ChooseActiveAdapter() {
         SettingsFile->Exists(Setting::activeadapter))
         SettingsFile->DeleteKey(QString::fromLatin1(Setting::activeadapter.section),
                                 QString::fromLatin1(Setting::activeadapter.name));
-    const TAdapter* zero = Adapters->FindZeroAddress();
-    const QString key = SettingsFile->ReadString(
-        QString::fromLatin1(Setting::activeadapter.section),
-        QString::fromLatin1(Setting::activeadapter.name), zero ? zero->PhysicalAddress : QString());
+    // Without a stored choice, the interface the traffic goes through; loopback only where
+    // the machine has no default route.
+    const TAdapter* fallback = DefaultRouteAdapter();
+    if (!fallback)
+        fallback = Adapters->FindZeroAddress();
+    const QString key =
+        SettingsFile->ReadString(QString::fromLatin1(Setting::activeadapter.section),
+                                 QString::fromLatin1(Setting::activeadapter.name),
+                                 fallback ? fallback->PhysicalAddress : QString());
     ActiveAdapter = Adapters->FindByAddress(key);
     if (ActiveAdapter)
         SettingsFile->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
@@ -133,6 +138,23 @@ int TDataMine::ListAdapters(QStringList* list) const {
         list->append(adapter->Description + QStringLiteral(" @") + adapter->PhysicalAddress);
     }
     return position;
+}
+
+TAdapter* TDataMine::DefaultRouteAdapter() const {
+    const QString name = DefaultRouteInterface();
+    if (name.isEmpty())
+        return nullptr;
+    for (const TInterfaceRow& row : GetInterfaceTable()) {
+        if (row.Name != name)
+            continue;
+        if (row.Loopback)
+            return nullptr;
+        for (const auto& adapter : Adapters->List)
+            if (adapter->Index == row.Index)
+                return adapter.get();
+        return nullptr;
+    }
+    return nullptr;
 }
 
 void TDataMine::SelectAdapter(const QString& key) {

@@ -33,6 +33,9 @@ public:
     // Fills the list (when given) with "description @key" per adapter and returns the line of
     // the watched adapter, 0 when there is none.
     int ListAdapters(QStringList* list) const;
+    // The adapter of the interface that carries the default route, or none (no default route,
+    // or one through loopback). Read from the routing table at each call.
+    TAdapter* DefaultRouteAdapter() const;
     // Watches the adapter with this key, or none. Leaves the setting alone.
     void SelectAdapter(const QString& key);
     // Watches the next adapter and stores its key.

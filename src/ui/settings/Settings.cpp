@@ -115,6 +115,11 @@ QString AdapterKeyOf(const QString& entry) {
 int AutoDetectAdapter(const QStringList& entries) {
     if (!DataMine)
         return -1;
+    // The interface the traffic goes through is the one a user means, whatever its speed.
+    if (const TAdapter* routed = DataMine->DefaultRouteAdapter())
+        for (int i = 0; i < entries.size(); ++i)
+            if (AdapterKeyOf(entries[i]) == routed->PhysicalAddress)
+                return i;
     for (int i = 0; i < entries.size(); ++i) {
         const QString key = AdapterKeyOf(entries[i]);
         const TAdapter* adapter = DataMine->Adapters->FindByAddress(key);

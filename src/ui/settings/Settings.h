@@ -46,8 +46,8 @@ public:
 
 // The adapter key of an adapter list line ("description @key"): the text after its first "@".
 QString AdapterKeyOf(const QString& entry);
-// The line of the first adapter with a link speed, a hardware address and traffic both ways;
-// -1 when no adapter of the list has all of them.
+// The line of the adapter of the default route when the list has it; else the line of the first
+// adapter with a link speed, a hardware address and traffic both ways; -1 when there is none.
 int AutoDetectAdapter(const QStringList& entries);
 // Selects that line in an adapter list; the selection stays when there is none.
 void SelectAutoDetectedAdapter(QComboBox& adapters);

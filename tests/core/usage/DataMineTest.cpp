@@ -201,6 +201,61 @@ TEST_F(DataMineTest, AFirstStartWatchesTheLoopbackInterface) {
     EXPECT_EQ(Setting("activeadapter"), kZero);
 }
 
+TEST_F(DataMineTest, AFirstStartWatchesTheInterfaceOfTheDefaultRoute) {
+    const auto named = [](TInterfaceRow row, const char* name, bool loopback = false) {
+        row.Name = QLatin1String(name);
+        row.Loopback = loopback;
+        return row;
+    };
+    const QString kWlan = QStringLiteral("00-1A-2B-3C-4D-6F");
+    const QString kVpn = kZero + QStringLiteral("-wg0");
+    struct Case {
+        const char* what;
+        QList<TRouteRow> routes;
+        QByteArray stored; // activeadapter line, empty for none
+        QString expected;
+    };
+    const auto v4 = [](const char* name, quint32 metric) {
+        return TRouteRow{QLatin1String(name), metric, false};
+    };
+    const auto v6 = [](const char* name, quint32 metric) {
+        return TRouteRow{QLatin1String(name), metric, true};
+    };
+    const Case cases[] = {
+        {"no default route", {}, {}, kZero},
+        {"one IPv4 route", {v4("eth0", 100)}, {}, kEth},
+        {"the lowest metric wins", {v4("eth0", 100), v4("wlan0", 50)}, {}, kWlan},
+        {"equal metrics: the first listed", {v4("wlan0", 0), v4("eth0", 0)}, {}, kWlan},
+        {"IPv6 only", {v6("wlan0", 1024)}, {}, kWlan},
+        {"IPv4 before IPv6", {v6("wlan0", 1), v4("eth0", 600)}, {}, kEth},
+        {"a VPN carries it", {v4("wg0", 0), v4("eth0", 100)}, {}, kVpn},
+        {"an interface not in the table", {v4("ppp7", 0)}, {}, kZero},
+        {"a route through loopback", {v4("lo", 0)}, {}, kZero},
+        {"a stored choice keeps its meaning",
+         {v4("eth0", 0)},
+         "activeadapter=" + kWlan.toUtf8(),
+         kWlan},
+        {"a stored loopback too", {v4("eth0", 0)}, "activeadapter=" + kZero.toUtf8(), kZero},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table.rows = {named(Row::Row(1, QStringLiteral("lo"), 0), "lo", true),
+                      named(Row::Row(2, QStringLiteral("eth0"), 0x5E), "eth0"),
+                      named(Row::Row(3, QStringLiteral("wlan0"), 0x6F), "wlan0"),
+                      named(Row::Row(4, QStringLiteral("wg0"), 0), "wg0")};
+        table.routes = c.routes;
+        Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\n" + c.stored + "\n");
+        env.CreateDataMine();
+        ASSERT_NE(DataMine->ActiveAdapter, nullptr);
+        EXPECT_EQ(DataMine->ActiveAdapter->PhysicalAddress, c.expected);
+        EXPECT_EQ(Setting("activeadapter"), c.expected);
+        QStringList lines;
+        EXPECT_EQ(lines.value(DataMine->ListAdapters(&lines)).section(QLatin1Char('@'), 1),
+                  c.expected);
+        env.DestroyDataMine();
+    }
+}
+
 TEST_F(DataMineTest, AnInterfaceNumberFromAnOlderVersionIsForgotten) {
     Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=2\n");
     env.CreateDataMine();

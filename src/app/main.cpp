@@ -3,6 +3,7 @@
 
 #include "config/DataFolder.h"
 #include "config/SettingsFile.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/LinuxDesktop.h"
 #include "platform/LinuxInterfaceTable.h"
 #include "platform/SingleInstance.h"
@@ -240,11 +241,9 @@ int main(int argc, char** argv) {
         break;
     }
 
-    // Wayland gives ordinary windows no always-on-top, no chosen position and no colour key;
-    // XWayland does, so prefer it when it is there.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // XWayland where it runs; a clear word instead of Qt's abort where nothing can show a window.
+    if (!PrepareDisplayPlatform())
+        return 1;
     AvoidBusLaunch();
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Meterlyn"));

@@ -281,9 +281,12 @@ TEST(DebianPackage, LintianFindsNoErrors) {
     // the versions it needs.
     const Finished fields = RunToEnd(QStringLiteral("dpkg-deb"),
                                      {QStringLiteral("--field"), deb, QStringLiteral("Depends"),
-                                      QStringLiteral("Section"), QStringLiteral("Maintainer")});
+                                      QStringLiteral("Recommends"), QStringLiteral("Section"),
+                                      QStringLiteral("Maintainer")});
     ASSERT_EQ(fields.exitCode, 0) << fields.output.toStdString();
     EXPECT_TRUE(fields.output.contains(QStringLiteral("libqt6widgets6 (>=")))
+        << fields.output.toStdString();
+    EXPECT_TRUE(fields.output.contains(QStringLiteral("Recommends: qt6-wayland")))
         << fields.output.toStdString();
     EXPECT_TRUE(fields.output.contains(QStringLiteral("Section: net")))
         << fields.output.toStdString();

@@ -70,16 +70,18 @@ void AvoidBusLaunch() {
 
 int SnapshotUsage() {
     std::fprintf(stderr, "usage: meterlyn --snapshot FILE.png [--theme PATH/repositary.xml] "
-                         "[--seconds N]\n");
+                         "[--seconds N] [--scale N]\n");
     return 2;
 }
 
-// meterlyn --snapshot FILE.png [--theme PATH] [--seconds N]: starts the core offscreen, lets N
-// refreshes run and writes the picture of the "main" element.
+// meterlyn --snapshot FILE.png [--theme PATH] [--seconds N] [--scale N]: starts the core
+// offscreen, lets N refreshes run and writes the picture of the "main" element, drawn at N
+// device pixels per theme pixel.
 int RunSnapshot(int argc, char** argv) {
     QString output;
     QString theme;
     int seconds = 2;
+    double scale = 1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -91,6 +93,11 @@ int RunSnapshot(int argc, char** argv) {
             bool ok = false;
             seconds = QByteArray(argv[++i]).toInt(&ok);
             if (!ok || seconds < 1 || seconds > 3600)
+                return SnapshotUsage();
+        } else if (arg == "--scale" && hasValue) {
+            bool ok = false;
+            scale = QByteArray(argv[++i]).toDouble(&ok);
+            if (!ok || !(scale >= 1 && scale <= 8))
                 return SnapshotUsage();
         } else
             return SnapshotUsage();
@@ -116,6 +123,9 @@ int RunSnapshot(int argc, char** argv) {
         } else {
             TImageCanvas canvas;
             TThemeComposition& composition = Theme->Composition();
+            // As on a screen of that device pixel ratio: the picture has scale times the
+            // pixels of the theme's size.
+            composition.SetScale(scale);
             composition.AddCanvas(&canvas);
             for (int i = 0; i < seconds; ++i) {
                 // The sampler runs on timers of this thread: give it its second between

@@ -236,6 +236,7 @@ void TThemeGraph::FillPlots(TBitmap32& target, int alpha, int scaleWidth, int fr
 void TThemeGraph::DrawPlots(int scaleWidth) {
     const int w = WorkSurface.Width();
     const int h = WorkSurface.Height();
+    plotsLayer_.SetLayoutOf(WorkSurface);
     plotsLayer_.SetSize(w, h);
     TPlotsDrawn now;
     for (const auto& plot : plots_) {
@@ -289,6 +290,7 @@ void TThemeGraph::DrawPlots(int scaleWidth) {
 
 void TThemeGraph::Draw(TBitmap32& surface) {
     const int alpha = std::min(255, (Opacity * 255 + 99) / 100);
+    WorkSurface.SetLayoutOf(surface);
     WorkSurface.SetSize(Width, Height);
     const int w = WorkSurface.Width();
     const int h = WorkSurface.Height();
@@ -314,7 +316,10 @@ void TThemeGraph::Draw(TBitmap32& surface) {
     // whole instead.
     const qint64 span = qint64(Width) - scaleWidth;
     const bool wholeSteps = BufferSize >= 2 && span > 0 && span % (BufferSize - 1) == 0;
-    const bool kept = opaque && wholeSteps && qint64(w) * h <= kMaxKeptPixels;
+    // The kept picture is shifted in whole theme pixels, which are whole device pixels only
+    // at scale 1.
+    const bool kept =
+        opaque && wholeSteps && qint64(w) * h <= kMaxKeptPixels && WorkSurface.DeviceScale() == 1;
     if (kept) {
         DrawPlots(scaleWidth);
         // Row by row: one copy of the whole picture would be a byte-wise string move.

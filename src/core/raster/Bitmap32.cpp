@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -100,6 +101,25 @@ bool Box(TCoord x1, TCoord y1, TCoord x2, TCoord y2, QRect& box) {
 
 int ClampCoord(TCoord value) {
     return int(Clamp(value));
+}
+
+QRect DeviceRect(const QRect& rect, qreal scale) {
+    if (scale == 1 || rect.isEmpty())
+        return rect;
+    const int left = qRound(rect.x() * scale);
+    const int top = qRound(rect.y() * scale);
+    const int right = qRound((qreal(rect.x()) + rect.width()) * scale);
+    const int bottom = qRound((qreal(rect.y()) + rect.height()) * scale);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRegion DeviceRegion(const QRegion& region, qreal scale) {
+    if (scale == 1)
+        return region;
+    QRegion device;
+    for (const QRect& rect : region)
+        device += DeviceRect(rect, scale);
+    return device;
 }
 
 TThemeColour SystemColourFallback(int index) {
@@ -231,6 +251,8 @@ void TCanvas::Draw(TCoord x, TCoord y, const TPicture& picture) {
         return;
     QPainter painter(image_);
     Clip(painter);
+    // At a scale other than 1 the picture is enlarged; smoothly, not in blocks.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, image_->devicePixelRatio() != 1);
     const QImage& image = picture.Image();
     painter.drawImage(QRect(ClampCoord(x), ClampCoord(y), image.width(), image.height()), image);
 }
@@ -238,14 +260,20 @@ void TCanvas::Draw(TCoord x, TCoord y, const TPicture& picture) {
 void TCanvas::CopyRect(const QRect& dest, const TCanvas& source, const QRect& sourceRect) {
     if (!Ready() || !source.image_ || dest.isEmpty())
         return;
-    // Surfaces of this program are all 32-bit RGB: a rectangle that lies inside the source is
-    // copied row by row, which is what the painter does with it.
+    // Surfaces of this program are all 32-bit: a rectangle that lies inside the source is
+    // copied row by row, which is what the painter does with it. The rows are device pixels.
     const QImage& from = *source.image_;
-    if (dest.size() == sourceRect.size() && from.format() == QImage::Format_RGB32 &&
-        image_->format() == QImage::Format_RGB32 && from.rect().contains(sourceRect)) {
-        const QRect inside = dest & image_->rect();
-        const QRegion region = clip_ && *clip_ ? **clip_ & inside : QRegion(inside);
-        const QPoint shift = sourceRect.topLeft() - dest.topLeft();
+    const qreal scale = image_->devicePixelRatio();
+    const QRect deviceDest = DeviceRect(dest, scale);
+    const QRect deviceSource(DeviceRect(sourceRect, from.devicePixelRatio()).topLeft(),
+                             deviceDest.size());
+    if (dest.size() == sourceRect.size() && from.format() == image_->format() &&
+        from.devicePixelRatio() == scale && from.depth() == 32 &&
+        from.rect().contains(deviceSource)) {
+        const QRect inside = deviceDest & image_->rect();
+        const QRegion region =
+            clip_ && *clip_ ? DeviceRegion(**clip_, scale) & inside : QRegion(inside);
+        const QPoint shift = deviceSource.topLeft() - deviceDest.topLeft();
         uchar* to = image_->bits();
         const uchar* bits = from.constBits();
         const qsizetype toStride = image_->bytesPerLine();
@@ -258,10 +286,10 @@ void TCanvas::CopyRect(const QRect& dest, const TCanvas& source, const QRect& so
         return;
     }
     // copy() gives 0 for the parts of the rectangle outside the source image.
-    const QImage pixels =
-        source.image_->isNull()
-            ? QImage()
-            : source.image_->copy(sourceRect).convertToFormat(QImage::Format_RGB32);
+    const QImage pixels = source.image_->isNull()
+                              ? QImage()
+                              : source.image_->copy(DeviceRect(sourceRect, from.devicePixelRatio()))
+                                    .convertToFormat(image_->format());
     QPainter painter(image_);
     Clip(painter);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -288,21 +316,58 @@ void TBitmap32::SetSize(int width, int height) {
         return;
     width_ = width;
     height_ = height;
-    if (width > 0 && height > 0) {
-        image_ = QImage(width, height, QImage::Format_RGB32);
-        // QImage::fill would force the alpha byte of this format to 255.
-        if (!image_.isNull())
+    Allocate();
+}
+
+void TBitmap32::Allocate() {
+    if (width_ > 0 && height_ > 0) {
+        // A large theme on a dense screen is drawn finer only as far as memory allows.
+        qreal scale = scale_;
+        const double pixels = double(width_) * height_;
+        if (pixels * scale * scale > double(kMaxDevicePixels))
+            scale = std::max(1.0, std::floor(std::sqrt(double(kMaxDevicePixels) / pixels)));
+        const int w = scale == 1 ? width_ : qRound(width_ * scale);
+        const int h = scale == 1 ? height_ : qRound(height_ * scale);
+        image_ = QImage(std::max(w, 1), std::max(h, 1),
+                        keepsAlpha_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        // QImage::fill would force the alpha byte of RGB32 to 255.
+        if (!image_.isNull()) {
             std::memset(image_.bits(), 0, size_t(image_.sizeInBytes()));
+            image_.setDevicePixelRatio(scale);
+        }
     } else {
         image_ = QImage();
     }
+}
+
+void TBitmap32::SetScale(qreal scale) {
+    scale = std::clamp(scale, qreal(1), qreal(8));
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    Allocate();
+}
+
+void TBitmap32::SetKeepsAlpha(bool keepsAlpha) {
+    if (keepsAlpha == keepsAlpha_)
+        return;
+    keepsAlpha_ = keepsAlpha;
+    Allocate();
+}
+
+void TBitmap32::SetLayoutOf(const TBitmap32& other) {
+    if (other.scale_ == scale_ && other.keepsAlpha_ == keepsAlpha_)
+        return;
+    scale_ = other.scale_;
+    keepsAlpha_ = other.keepsAlpha_;
+    Allocate();
 }
 
 void TBitmap32::Clear(TSurfaceColour colour) {
     if (image_.isNull())
         return;
     const QRect all(0, 0, image_.width(), image_.height());
-    const QRegion region = clip_ ? *clip_ & all : QRegion(all);
+    const QRegion region = clip_ ? DeviceRegion(*clip_, DeviceScale()) & all : QRegion(all);
     // One row is filled, the others are copies of it.
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();

@@ -103,12 +103,32 @@ public:
     TBitmap32(const TBitmap32&) = delete;
     TBitmap32& operator=(const TBitmap32&) = delete;
 
+    // Width and height are in theme pixels; the image behind them has Scale() device pixels
+    // for each, and every drawing takes theme coordinates.
     int Width() const { return width_; }
     int Height() const { return height_; }
     // A change of size leaves every pixel 0; the same size again keeps the content.
     void SetWidth(int width) { SetSize(width, height_); }
     void SetHeight(int height) { SetSize(width_, height); }
     void SetSize(int width, int height);
+
+    // Device pixels per theme pixel (a screen's device pixel ratio), 1 to 8. Texts, lines and
+    // polygons are drawn at that resolution, pictures scaled smoothly. A change leaves every
+    // pixel 0, as a change of size does.
+    void SetScale(qreal scale);
+    qreal Scale() const { return scale_; }
+    // The scale the image has: Scale(), or less for a surface that would otherwise pass
+    // kMaxDevicePixels.
+    qreal DeviceScale() const { return image_.isNull() ? scale_ : image_.devicePixelRatio(); }
+    static constexpr qint64 kMaxDevicePixels = 4 * kMaxPixels;
+    // A surface that keeps alpha: what is drawn onto pixels nothing covers (0, transparent)
+    // keeps its coverage in the alpha byte, so that a window with a glass sheet can compose it
+    // without the dark edges of text smoothed against black. The colour bytes are those of a
+    // surface without alpha. A change leaves every pixel 0.
+    void SetKeepsAlpha(bool keepsAlpha);
+    bool KeepsAlpha() const { return keepsAlpha_; }
+    // Takes the scale and the alpha mode of another surface (a work surface of its target).
+    void SetLayoutOf(const TBitmap32& other);
 
     // Writes the colour into every pixel, without blending.
     void Clear(TSurfaceColour colour);
@@ -128,13 +148,17 @@ public:
     // Draws in the font at x, y (top-left), blended with the colour's alpha as opacity.
     void RenderText(TCoord x, TCoord y, const QString& text, TSurfaceColour colour);
 
+    // The pixel of the image at device coordinates (the theme coordinates at scale 1).
     TSurfaceColour Pixel(int x, int y) const;
     const QImage& Image() const { return image_; }
     QImage& Image() { return image_; }
 
 private:
+    void Allocate();
     int width_ = 0;
     int height_ = 0;
+    qreal scale_ = 1;
+    bool keepsAlpha_ = false;
     QImage image_;
     std::optional<QRegion> clip_;
     TCanvas canvas_{&image_, &clip_};
@@ -142,3 +166,8 @@ private:
 
 // Keeps a coordinate far outside any surface from overflowing the painter.
 int ClampCoord(TCoord value);
+
+// The device pixels of a rectangle or region in theme pixels at a scale: each edge at the
+// nearest device pixel edge, as a painter at that scale fills it.
+QRect DeviceRect(const QRect& rect, qreal scale);
+QRegion DeviceRegion(const QRegion& region, qreal scale);

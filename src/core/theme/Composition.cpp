@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -295,6 +296,14 @@ void TThemeComposition::Paint(ICanvas* canvas) {
     }
     const int oldWidth = surface_.Width();
     const int oldHeight = surface_.Height();
+    // Over a glass sheet the picture keeps alpha, so that the window composes smoothed edges
+    // with the glass rather than with black.
+    const IDisplayTarget* display = theme_.DisplayTarget();
+    const bool keepsAlpha = display && display->GlassSheetOn();
+    if (keepsAlpha != surface_.KeepsAlpha()) {
+        surface_.SetKeepsAlpha(keepsAlpha);
+        whole_ = true;
+    }
     surface_.SetSize(main->Width(), main->Height());
     if (surface_.Width() <= 0 || surface_.Height() <= 0) {
         layers_.clear();
@@ -302,8 +311,10 @@ void TThemeComposition::Paint(ICanvas* canvas) {
         return;
     }
     const QRect all(0, 0, surface_.Width(), surface_.Height());
+    // A part of the picture is redrawn alone only where theme pixels are whole device pixels.
+    const qreal scale = surface_.DeviceScale();
     bool whole = whole_ || surface_.Width() != oldWidth || surface_.Height() != oldHeight ||
-                 layers_.size() != size_t(elements.Count()) + 1;
+                 layers_.size() != size_t(elements.Count()) + 1 || scale != std::floor(scale);
     // Until the picture is drawn, it counts as not drawn at all.
     whole_ = true;
 
@@ -386,6 +397,13 @@ void TThemeComposition::Paint(ICanvas* canvas) {
                 entry.Missed = QRegion();
         target.Canvas->CopyRegion(surface_, changed);
     }
+}
+
+void TThemeComposition::SetScale(qreal scale) {
+    if (scale == surface_.Scale())
+        return;
+    surface_.SetScale(scale);
+    whole_ = true;
 }
 
 void TThemeComposition::AddCanvas(ICanvas* canvas) {

@@ -41,6 +41,10 @@ public:
     void RemoveCanvas(ICanvas* canvas);
     // Forgets the kept picture, so the next paint draws everything.
     void Invalidate() { whole_ = true; }
+    // Device pixels per theme pixel of the picture (the display's device pixel ratio); the
+    // next paint draws everything at the new resolution.
+    void SetScale(qreal scale);
+    qreal Scale() const { return surface_.Scale(); }
     // What the last paint redrew, and how many element drawings that took.
     const QRegion& LastRedrawn() const { return lastRedrawn_; }
     int LastDrawings() const { return lastDrawings_; }

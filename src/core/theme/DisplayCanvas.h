@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -27,9 +28,17 @@ public:
     int Paints() const { return paints_; }
 
 private:
+    void TakeColour(const QImage& source, const QRegion& deviceRegion);
     QImage image_;
     int paints_ = 0;
 };
 
-// Copies the region's pixels of `source` into `target` (both 32 bits a pixel, the same size).
+// Copies the region's pixels of `source` into `target` (both 32 bits a pixel, the same size);
+// the region is in device pixels.
 void CopyPixels(const QImage& source, QImage& target, const QRegion& region);
+
+// A picture shown on a glass sheet of the given colour (its alpha the sheet's opacity): black
+// pixels show the glass; a picture that keeps alpha lies over the glass with its coverage, so
+// smoothed edges blend into the glass instead of into black. Premultiplied, at the picture's
+// device pixel ratio.
+QImage ComposeOverGlass(const QImage& picture, QRgb glass);

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -259,20 +260,24 @@ void TDisplay::PaletteChanged() {
 }
 
 void TDisplay::CopyFrom(const TBitmap32& surface, const QRect& rect) {
-    picture_ = surface.Image().copy(rect);
+    const qreal scale = surface.DeviceScale();
+    picture_ = surface.Image().copy(DeviceRect(rect, scale));
+    picture_.setDevicePixelRatio(scale);
     UpdateMask();
     update();
 }
 
 void TDisplay::CopyRegion(const TBitmap32& surface, const QRegion& region) {
     const QRect all(0, 0, surface.Width(), surface.Height());
-    if (picture_.size() != all.size() || picture_.format() != surface.Image().format()) {
+    if (picture_.size() != surface.Image().size() ||
+        picture_.format() != surface.Image().format() ||
+        picture_.devicePixelRatio() != surface.DeviceScale()) {
         CopyFrom(surface, all);
         return;
     }
     if (region.isEmpty())
         return;
-    CopyPixels(surface.Image(), picture_, region);
+    CopyPixels(surface.Image(), picture_, DeviceRegion(region, surface.DeviceScale()));
     UpdateMask();
     update(region);
 }
@@ -286,8 +291,13 @@ void TDisplay::UpdateMask() {
     QRegion mask;
     if (doTransparency_ && !picture_.isNull()) {
         // Pixels of the key colour are see-through, with or without a compositor.
+        // The mask is in window pixels; a picture drawn finer is sampled down for it.
+        const QSize size = picture_.deviceIndependentSize().toSize();
+        const QImage window = picture_.size() == size ? picture_
+                                                      : picture_.scaled(size, Qt::IgnoreAspectRatio,
+                                                                        Qt::FastTransformation);
         const QImage keyed =
-            picture_.createMaskFromColor(transparentColour_ | 0xFF000000u, Qt::MaskOutColor);
+            window.createMaskFromColor(transparentColour_ | 0xFF000000u, Qt::MaskOutColor);
         mask = QRegion(QBitmap::fromImage(keyed));
         if (mask.isEmpty())
             mask = QRegion(0, 0, 1, 1); // a fully keyed picture keeps one pixel to grab
@@ -302,23 +312,22 @@ void TDisplay::UpdateMask() {
 }
 
 void TDisplay::paintEvent(QPaintEvent*) {
+    // The theme is drawn at this screen's resolution; a move to another screen draws it anew.
+    if (Theme && Theme->Composition().Scale() != std::clamp(devicePixelRatioF(), 1.0, 8.0)) {
+        Theme->Composition().SetScale(devicePixelRatioF());
+        Theme->Composition().Paint();
+    }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     // A picture as large as the window covers it: nothing to fill first.
-    if (glass_ || picture_.isNull() || !QRect(QPoint(0, 0), picture_.size()).contains(rect()))
+    const QSize pictureSize = picture_.deviceIndependentSize().toSize();
+    if (glass_ || picture_.isNull() || !QRect(QPoint(0, 0), pictureSize).contains(rect()))
         painter.fillRect(rect(), QColor::fromRgb(glass_ ? 0 : colour_));
     if (glass_ && !picture_.isNull()) {
         // Black shows as glass: the desktop's highlight colour, translucent.
-        QImage shown = picture_.convertToFormat(QImage::Format_ARGB32);
         const QRgb tint = qRgba(qRed(glassColour_), qGreen(glassColour_), qBlue(glassColour_), 160);
-        for (int y = 0; y < shown.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
-            for (int x = 0; x < shown.width(); ++x)
-                line[x] = (line[x] & 0xFFFFFF) == 0 ? tint : (line[x] | 0xFF000000u);
-        }
-        painter.fillRect(rect(),
-                         QColor::fromRgba(qRgba(qRed(tint), qGreen(tint), qBlue(tint), 160)));
-        painter.drawImage(0, 0, shown);
+        painter.fillRect(rect(), QColor::fromRgba(tint));
+        painter.drawImage(0, 0, ComposeOverGlass(picture_, tint));
     } else if (!picture_.isNull()) {
         painter.drawImage(0, 0, picture_);
     }

@@ -51,7 +51,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
 QString UsageText() {
     const QStringList forms = {
         QStringLiteral("meterlyn [PACKAGE.dtp]"),
-        QStringLiteral("meterlyn --snapshot FILE.png [--theme PATH/repositary.xml] [--seconds N]"),
+        QStringLiteral("meterlyn --snapshot FILE.png [--theme PATH/repositary.xml] [--seconds N] "
+                       "[--scale N]"),
         QStringLiteral("meterlyn --report [--adapter KEY] [--json] [--bytes]"),
         QStringLiteral("meterlyn --help | --version"),
     };

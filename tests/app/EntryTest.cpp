@@ -93,6 +93,31 @@ TEST(Entry, SnapshotDrawsTheDefaultThemeOnAFreshDataFolder) {
     EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/xdg")));
 }
 
+TEST(Entry, SnapshotAtAScaleHasThatManyPixelsPerThemePixel) {
+    struct Case {
+        QString scale;
+        QSize size; // of the default theme's 220 by 150
+        int status;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2"), QSize(440, 300), 0},
+        {QStringLiteral("1.5"), QSize(330, 225), 0},
+        {QStringLiteral("0.5"), QSize(0, 0), 2},
+        {QStringLiteral("two"), QSize(0, 0), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale.toStdString());
+        QTemporaryDir data;
+        ProgramRun run(data.path());
+        const QString png = data.path() + QStringLiteral("/out.png");
+        run.Start({QStringLiteral("--snapshot"), png, QStringLiteral("--seconds"),
+                   QStringLiteral("1"), QStringLiteral("--scale"), c.scale});
+        ASSERT_TRUE(run.Finish(60000)) << run.output.toStdString();
+        EXPECT_EQ(run.process.exitCode(), c.status) << run.output.toStdString();
+        EXPECT_EQ(QImage(png).size(), c.size);
+    }
+}
+
 // A snapshot looks at a data folder a running instance owns: it writes only its picture. Old
 // logs in the program folder are not migrated (that asks, and deletes), no log or setting is
 // saved, no theme rewritten.

@@ -41,8 +41,9 @@ std::optional<TCatchUp> CatchUp(const TCounterEntry& last, const TBoot& boot, qu
 // is written anew (atomic replace) when it grows large and when it is flushed.
 class TCounterState {
 public:
-    // Appended lines beyond this make the next change write the file anew.
-    static constexpr qint64 kCompactAbove = 64 * 1024;
+    // Appended lines beyond this make the next change write the file anew: with one busy
+    // adapter about once an hour.
+    static constexpr qint64 kCompactAbove = 384 * 1024;
     // A larger file is none of ours.
     static constexpr qint64 kMaxSize = 1024 * 1024;
 

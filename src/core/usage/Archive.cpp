@@ -7,6 +7,7 @@
 #include "seams/FileSystem.h"
 #include "seams/Messages.h"
 #include "usage/CounterState.h"
+#include "usage/HourLog.h"
 #include "usage/LogJournal.h"
 
 #include <QDebug>
@@ -171,6 +172,7 @@ TArchive::TArchive(const QString& name, bool readOnly)
     : Name(name), folder_(DataFolder() + QStringLiteral("Logs/")), readOnly_(readOnly) {
     hourDay_.fill(-1);
     Load();
+    hours_ = std::make_unique<THourLog>(THourLog::PathOf(FileName()), readOnly);
 }
 
 TArchive::~TArchive() {
@@ -242,6 +244,7 @@ void TArchive::Changed(qsizetype index) {
 bool TArchive::Save() {
     if (readOnly_)
         return true;
+    hours_->Save(); // whatever becomes of it, the day log is saved as usual
     // A log holding records a save leaves out has other positions in its file than in memory:
     // it is written whole (only damaged or foreign logs hold such records). So is a log whose
     // journal cannot be used.
@@ -256,6 +259,7 @@ bool TArchive::Save() {
 bool TArchive::Flush() {
     if (readOnly_)
         return true;
+    hours_->Flush();
     const bool saved = Save();
     return (unstorable_ > 0 || Checkpoint()) && saved;
 }
@@ -452,6 +456,7 @@ void TArchive::AddAt(TDateTime moment, quint64 in, quint64 out, TPeriodPosition*
     }
     Hours[static_cast<size_t>(h)].In += in;
     Hours[static_cast<size_t>(h)].Out += out;
+    hours_->Add(moment, in, out);
 }
 
 void TArchive::Spread(quint64 in, quint64 out, TDateTime from, TDateTime to) {
@@ -509,6 +514,8 @@ void TArchive::ForgetPositions() {
 void TArchive::Reset() {
     Days.clear();
     ForgetPositions();
+    if (hours_)
+        hours_->Reset();
     if (readOnly_)
         return;
     unstorable_ = 0;
@@ -546,6 +553,8 @@ void TArchive::Import(const QString& path) {
                 .arg(FileName()));
     }
     ForgetPositions();
+    // The hours of the records replaced are not those of the imported ones.
+    hours_->Reset();
 }
 
 const TUsageRecord* TArchive::RecordAt(qsizetype i) const {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class THourLog;
+
 // A usage log that could not be read, or an import that was refused.
 class EArchiveError : public EMeterlynError {
 public:
@@ -133,6 +135,7 @@ private:
 
     QString folder_;                      // the Logs folder, fixed at creation
     QFile journal_;                       // kept open between saves
+    std::unique_ptr<THourLog> hours_;     // Logs/<key>.hours, kept beside the day records
     std::array<TDateTime, 24> hourDay_{}; // the day each hour slot was last written
     qsizetype fileCount_ = 0;             // records the log file holds
     qsizetype unstorable_ = 0;            // records a save leaves out (a negative or no date)

@@ -72,3 +72,33 @@ TReplay Replay(const QByteArray& journal, std::vector<TUsageRecord>& days) {
     return replay;
 }
 } // namespace LogJournal
+
+namespace LogJournal {
+std::vector<std::pair<qsizetype, TUsageRecord>> Entries(const QByteArray& journal, qsizetype count,
+                                                        const TUsageRecord* first) {
+    std::vector<std::pair<qsizetype, TUsageRecord>> entries;
+    if (journal.size() < kHeaderSize || std::memcmp(journal.constData(), kMagic, 4) != 0)
+        return entries;
+    const quint32 base = qFromLittleEndian<quint32>(journal.constData() + 4);
+    const quint64 rawFirst = qFromLittleEndian<quint64>(journal.constData() + 8);
+    double journalFirst;
+    std::memcpy(&journalFirst, &rawFirst, sizeof journalFirst);
+    if (static_cast<quint64>(count) < base ||
+        (!(journalFirst == -1.0) &&
+         (!first || std::memcmp(&first->Date, &journalFirst, sizeof journalFirst) != 0)))
+        return entries;
+    qsizetype size = count;
+    for (qsizetype at = kHeaderSize; at + kEntrySize <= journal.size(); at += kEntrySize) {
+        const char* entry = journal.constData() + at;
+        if (qFromLittleEndian<quint32>(entry + 28) != Checksum(entry, 28))
+            break;
+        const qsizetype index = qFromLittleEndian<quint32>(entry);
+        if (index > size)
+            break;
+        if (index == size)
+            ++size;
+        entries.emplace_back(index, DecodeRecord(entry + 4));
+    }
+    return entries;
+}
+} // namespace LogJournal

@@ -3,6 +3,7 @@
 #include "usage/Archive.h"
 
 #include <QByteArray>
+#include <utility>
 #include <vector>
 
 // The journal beside a usage log (Logs/<key>.dat.journal). A save appends the records that
@@ -36,4 +37,12 @@ struct TReplay {
 
 // Applies a journal's entries to the records of its log, as far as they are whole and valid.
 TReplay Replay(const QByteArray& journal, std::vector<TUsageRecord>& days);
+} // namespace LogJournal
+
+namespace LogJournal {
+// The valid entries of a journal in the order they were written, for a log of `count` records
+// whose first record is `first` (nothing when empty): readers that look at a part of a log only.
+// Empty when the journal belongs to another log.
+std::vector<std::pair<qsizetype, TUsageRecord>> Entries(const QByteArray& journal, qsizetype count,
+                                                        const TUsageRecord* first);
 } // namespace LogJournal

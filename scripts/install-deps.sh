@@ -10,6 +10,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     xvfb xauth x11-utils fonts-dejavu-core python3
+    # the parser the tests read the OpenMetrics output with
+    python3-prometheus-client
     # checkers of the installed desktop files and of the Debian package (dpkg-shlibdeps is in
     # dpkg-dev, which build-essential brings)
     desktop-file-utils appstream shared-mime-info lintian

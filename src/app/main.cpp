@@ -17,6 +17,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/QtDialogs.h"
 #include "usage/UsageReport.h"
+#include "usage/UsageReportFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -158,47 +159,50 @@ int RunSnapshot(int argc, char** argv) {
     return result;
 }
 
-int ReportUsage() {
-    std::fprintf(stderr, "usage: meterlyn --report [--adapter KEY] [--json] [--bytes]\n");
+int ReportUsage(const QString& problem) {
+    std::fprintf(stderr, "Meterlyn: %s\n%s", qPrintable(problem), qPrintable(ReportUsageText()));
     return 2;
 }
 
-// meterlyn --report [--adapter KEY] [--json] [--bytes]: the usage totals of the logs in the
-// data folder. It only reads, needs no display and leaves a running instance alone.
+// meterlyn --report [options]: the usage tables of the logs in the data folder. It only reads,
+// needs no display, creates nothing and leaves a running instance alone.
 int RunReport(int argc, char** argv) {
-    QString adapter;
-    bool named = false;
-    bool json = false;
-    bool bytes = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--report")
-            continue;
-        if (arg == "--adapter" && i + 1 < argc && !named) {
-            adapter = QString::fromLocal8Bit(argv[++i]);
-            named = true;
-        } else if (arg == "--json")
-            json = true;
-        else if (arg == "--bytes")
-            bytes = true;
-        else
-            return ReportUsage();
-    }
-    if (named && adapter.isEmpty())
-        return ReportUsage();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TReportCommandLine command = ParseReportOptions(arguments);
+    if (!command.Ok())
+        return ReportUsage(command.Error);
+    const TReportOptions& options = command.Options;
 
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Meterlyn"));
-    InitFolders();
-    // Only to put the interfaces' names beside their keys.
+    InitFolders(false);
+    // Only to name the interfaces beside their keys.
     TLinuxInterfaceTable interfaces;
     SetInterfaceTable(&interfaces);
     TUsageReport report;
-    const bool read = report.Read(adapter);
+    const bool read = report.Read(options);
     SetInterfaceTable(nullptr);
 
-    const QByteArray output = json ? report.Json(bytes) : report.Text(bytes).toLocal8Bit();
+    QByteArray output;
+    switch (options.Format) {
+    case TReportFormat::Json:
+        output = report.Json();
+        break;
+    case TReportFormat::OneLine:
+        output = ReportOneLine(report, options.Bytes).toLocal8Bit();
+        break;
+    case TReportFormat::OpenMetrics:
+        output = ReportOpenMetrics(report);
+        break;
+    case TReportFormat::Text:
+        output = report.Text(options.Bytes).toLocal8Bit();
+        break;
+    }
     std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
+    for (const QString& warning : report.Warnings())
+        std::fprintf(stderr, "Meterlyn: %s\n", qPrintable(warning));
     for (const QString& error : report.Errors())
         std::fprintf(stderr, "Meterlyn: %s\n", qPrintable(error));
     return read ? 0 : 1;

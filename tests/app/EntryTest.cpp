@@ -242,9 +242,8 @@ TEST(Entry, AReportBesideARunningInstanceChangesNothing) {
             ASSERT_EQ(error.error, QJsonParseError::NoError) << out.toStdString();
             const QJsonObject root = doc.object();
             EXPECT_EQ(root.value(QStringLiteral("monthStartDay")).toInt(), 10);
-            EXPECT_EQ(root.value(QStringLiteral("unit")).toString(),
-                      arguments.contains(QStringLiteral("--bytes")) ? QStringLiteral("bytes")
-                                                                    : QStringLiteral("KB"));
+            // JSON amounts are whole bytes, with or without --bytes.
+            EXPECT_EQ(root.value(QStringLiteral("unit")).toString(), QStringLiteral("bytes"));
             bool found = false;
             for (const QJsonValue adapter : root.value(QStringLiteral("adapters")).toArray())
                 if (adapter.toObject().value(QStringLiteral("key")).toString() ==

@@ -59,8 +59,13 @@ QString DefaultThemesFolder() {
     return {};
 }
 
-void InitFolders() {
-    SetFolders(DefaultDataFolder(), DefaultProgramFolder());
+void InitFolders(bool createDataFolder) {
+    if (createDataFolder) {
+        SetFolders(DefaultDataFolder(), DefaultProgramFolder());
+        return;
+    }
+    dataFolder = DefaultDataFolder();
+    programFolder = DefaultProgramFolder();
 }
 
 void SetFolders(const QString& data, const QString& program) {

@@ -14,9 +14,10 @@ const QString& ProgramFolder();
 // installed (bin/ beside share/). The first that exists, cleaned; empty when neither does.
 QString DefaultThemesFolder();
 
-// Determines both folders and creates the data folder with all its parents. Called once at
-// start; a data folder that cannot be created is not an error here.
-void InitFolders();
+// Determines both folders and creates the data folder with all its parents (unless told not to:
+// runs that only read). Called once at start; a data folder that cannot be created is not an
+// error here.
+void InitFolders(bool createDataFolder = true);
 // Points the folders elsewhere (tests). Creates the data folder.
 void SetFolders(const QString& dataFolder, const QString& programFolder);
 

@@ -1,6 +1,9 @@
 #include "seams/FileSystem.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,4 +90,26 @@ bool OpenRegularFileForWriting(QFile& file, const QString& path, bool append) {
         return false;
     }
     return true;
+}
+
+TFolderListing ListFolder(const QString& path) {
+    TFolderListing listing;
+    DIR* folder = ::opendir(QFile::encodeName(path).constData());
+    if (!folder) {
+        listing.Missing = errno == ENOENT;
+        listing.Error = QString::fromLocal8Bit(std::strerror(errno));
+        return listing;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            listing.Names.append(QFile::decodeName(name));
+        errno = 0;
+    }
+    if (errno != 0)
+        listing.Error = QString::fromLocal8Bit(std::strerror(errno));
+    ::closedir(folder);
+    listing.Names.sort();
+    return listing;
 }

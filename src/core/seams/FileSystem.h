@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 // File operations Qt leaves to the system.
 
@@ -26,3 +27,12 @@ bool IsPrivateFolder(const QString& path);
 // that is too large. Read to the file's size when it has one: a read of the limit would reserve
 // that much memory for a file of a few kilobytes.
 QByteArray ReadAtMost(QFile& file, qint64 limit);
+
+// The names of a folder's entries (without "." and ".."), or the system's reason why the folder
+// cannot be read. A missing folder is a reason too ("No such file or directory").
+struct TFolderListing {
+    QStringList Names;
+    QString Error; // empty when the folder was read
+    bool Missing = false;
+};
+TFolderListing ListFolder(const QString& path);

@@ -3,7 +3,10 @@
 #include "config/DataFolder.h"
 #include "config/SettingsFile.h"
 #include "seams/Clock.h"
+#include "seams/FileSystem.h"
 #include "seams/InterfaceTable.h"
+#include "usage/HourLog.h"
+#include "usage/UsageReportFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,58 +25,14 @@ double InUnit(quint64 bytes, int unit) {
     return static_cast<double>(bytes) / std::pow(1024.0, ClampUnit(unit));
 }
 
-QJsonValue JsonAmount(quint64 bytes, int unit, bool wholeBytes) {
-    if (!wholeBytes)
-        return InUnit(bytes, unit);
-    if (bytes <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
-        return static_cast<qint64>(bytes);
-    return static_cast<double>(bytes);
-}
-
-QJsonObject JsonFigures(const TUsageFigures& f, int unit, bool wholeBytes) {
-    return QJsonObject{{QStringLiteral("received"), JsonAmount(f.In, unit, wholeBytes)},
-                       {QStringLiteral("sent"), JsonAmount(f.Out, unit, wholeBytes)},
-                       {QStringLiteral("both"), JsonAmount(f.Both(), unit, wholeBytes)}};
-}
-
 // The first interface of this machine with the key, for a friendlier heading.
 QString DescriptionOf(const QString& key, const QList<TInterfaceRow>& rows) {
     for (const TInterfaceRow& row : rows)
-        if (PhysicalAddressText(row.PhysAddr) == key)
-            return row.Description.trimmed();
+        if (AdapterKey(row) == key)
+            return row.Name.isEmpty() ? row.Description.trimmed() : row.Name;
     return {};
 }
 
-// Rows of cells set in columns: the first left-aligned, the others right-aligned, two blanks
-// apart. An empty row is an empty line.
-QString Columns(const std::vector<QStringList>& rows) {
-    std::vector<qsizetype> widths;
-    for (const QStringList& row : rows)
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            if (widths.size() <= static_cast<size_t>(i))
-                widths.push_back(0);
-            widths[static_cast<size_t>(i)] =
-                std::max(widths[static_cast<size_t>(i)], row[i].size());
-        }
-    QString text;
-    for (const QStringList& row : rows) {
-        QString line;
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            const int width = static_cast<int>(widths[static_cast<size_t>(i)]);
-            if (i == 0)
-                line += row[i].leftJustified(width);
-            else
-                line += QStringLiteral("  ") + row[i].rightJustified(width);
-        }
-        qsizetype end = line.size(); // no blanks at the end of a line
-        while (end > 0 && line[end - 1] == QLatin1Char(' '))
-            --end;
-        line.truncate(end);
-        text += line;
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
 } // namespace
 
 int ClampUnit(int unit) {
@@ -124,127 +83,175 @@ TAdapterUsage TUsageReport::Figures(const QString& key, const std::vector<TUsage
 }
 
 bool TUsageReport::Read(const QString& adapter) {
+    TReportOptions options;
+    options.Adapter = adapter;
+    return Read(options);
+}
+
+bool TUsageReport::Read(const TReportOptions& options) {
+    options_ = options;
     adapters_.clear();
     errors_.clear();
+    warnings_.clear();
+    known_.clear();
     now_ = Now();
     // Read as it is on disk: a settings object made here never writes.
-    const TSettingsFile settings(DataFolder() + QStringLiteral("config.ini"));
+    TSettingsFile settings(DataFolder() + QStringLiteral("config.ini"));
+    settings.SetReadOnly(true);
     monthOffset_ = std::clamp(settings.Read(Setting::monthoffset), 0, 30);
     unit_ = ClampUnit(settings.Read(Setting::preferredformat));
 
     const QString folder = DataFolder() + QStringLiteral("Logs/");
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        {QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Name);
-    QList<QFileInfo> chosen;
-    if (adapter.isEmpty()) {
-        chosen = files;
-    } else {
-        // The exact key first; a key typed in other letter case finds its log too.
-        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-            for (const QFileInfo& file : files)
-                if (file.completeBaseName().compare(adapter, cs) == 0) {
-                    chosen.append(file);
-                    break;
-                }
-            if (!chosen.isEmpty())
-                break;
+    const TFolderListing listing = ListFolder(folder);
+    if (!listing.Error.isEmpty() && !listing.Missing) {
+        errors_.append(QStringLiteral("The folder %1 cannot be read: %2")
+                           .arg(QDir::toNativeSeparators(folder), listing.Error));
+        return false;
+    }
+    // Every log of the folder, by key; what is named like a log but is no file is told.
+    QStringList keys;
+    for (const QString& name : listing.Names) {
+        if (!name.endsWith(QStringLiteral(".dat")) || name.size() <= 4)
+            continue;
+        if (!IsRegularFile(folder + name)) {
+            warnings_.append(QStringLiteral("%1 is not a regular file and was left out")
+                                 .arg(QDir::toNativeSeparators(folder + name)));
+            continue;
         }
-        if (chosen.isEmpty()) {
-            errors_.append(QStringLiteral("There is no usage log of adapter %1 in %2")
-                               .arg(adapter, QDir::toNativeSeparators(folder)));
-            return false;
-        }
+        keys.append(name.chopped(4));
     }
 
     const QList<TInterfaceRow> rows = GetInterfaceTable();
-    for (const QFileInfo& file : chosen) {
-        try {
-            const std::vector<TUsageRecord> days = TArchive::ReadRecords(file.filePath());
-            TAdapterUsage usage = Figures(file.completeBaseName(), days, now_, monthOffset_);
-            usage.Description = DescriptionOf(usage.Key, rows);
-            adapters_.push_back(std::move(usage));
-        } catch (const EArchiveError& error) {
-            errors_.append(error.Message());
+    // Every adapter the report knows: the machine's interfaces and the logs of others.
+    struct TKnown {
+        QString key;
+        QString name;
+    };
+    std::vector<TKnown> known;
+    for (const TInterfaceRow& row : rows) {
+        const QString key = AdapterKey(row);
+        if (std::none_of(known.begin(), known.end(), [&](const TKnown& k) { return k.key == key; }))
+            known.push_back({key, row.Name.isEmpty() ? row.Description.trimmed() : row.Name});
+    }
+    for (const QString& key : keys)
+        if (std::none_of(known.begin(), known.end(), [&](const TKnown& k) { return k.key == key; }))
+            known.push_back({key, QString()});
+    for (const TKnown& k : known)
+        known_.append(k.name.isEmpty() ? k.key : QStringLiteral("%1 (%2)").arg(k.name, k.key));
+
+    std::vector<TKnown> chosen;
+    if (options.List) {
+        chosen = known;
+    } else if (options.Adapter.isEmpty()) {
+        for (const QString& key : keys)
+            chosen.push_back({key, DescriptionOf(key, rows)});
+    } else {
+        // The exact key first; then a key or an interface name in any letter case.
+        const QString& wanted = options.Adapter;
+        auto match = [&](Qt::CaseSensitivity cs) -> const TKnown* {
+            for (const TKnown& k : known)
+                if (k.key.compare(wanted, cs) == 0)
+                    return &k;
+            for (const TKnown& k : known)
+                if (!k.name.isEmpty() && k.name.compare(wanted, cs) == 0)
+                    return &k;
+            return nullptr;
+        };
+        const TKnown* found = match(Qt::CaseSensitive);
+        if (!found)
+            found = match(Qt::CaseInsensitive);
+        if (!found) {
+            errors_.append(QStringLiteral("There is no adapter %1. The adapters are: %2")
+                               .arg(wanted, known_.isEmpty() ? QStringLiteral("none")
+                                                             : known_.join(QStringLiteral(", "))));
+            return false;
         }
+        if (!keys.contains(found->key)) {
+            errors_.append(QStringLiteral("There is no usage log of adapter %1 in %2")
+                               .arg(wanted, QDir::toNativeSeparators(folder)));
+            return false;
+        }
+        chosen.push_back({found->key, DescriptionOf(found->key, rows)});
+    }
+
+    for (const TKnown& k : chosen) {
+        TAdapterUsage usage;
+        usage.Key = k.key;
+        usage.Description = k.name;
+        usage.Logged = settings.PerformLogs(k.key);
+        usage.HasLog = keys.contains(k.key);
+        if (usage.HasLog) {
+            try {
+                const QString file = folder + k.key + QStringLiteral(".dat");
+                const std::vector<TUsageRecord> days = TArchive::ReadRecords(file);
+                Fill(usage, days, options);
+                if (options.Table == TReportTable::Hours)
+                    usage.Table = HourTable(ReadHours(file, options), options, now_);
+            } catch (const EArchiveError& error) {
+                errors_.append(error.Message());
+                continue;
+            }
+        }
+        adapters_.push_back(std::move(usage));
     }
     return errors_.isEmpty();
 }
 
-QString TUsageReport::Text(bool bytes) const {
-    const QLocale locale;
-    QString text = QStringLiteral("Usage on %1, in %2; the usage month begins on day %3.\n")
-                       .arg(locale.toString(DecodeDateTime(now_), QLocale::ShortFormat),
-                            bytes ? QStringLiteral("bytes") : UnitLabel(unit_))
-                       .arg(monthOffset_ + 1);
-    if (adapters_.empty()) {
-        if (errors_.isEmpty())
-            text += QStringLiteral("\nNo usage logs in %1\n")
-                        .arg(QDir::toNativeSeparators(DataFolder() + QStringLiteral("Logs/")));
-        return text;
+void TUsageReport::Fill(TAdapterUsage& usage, const std::vector<TUsageRecord>& days,
+                        const TReportOptions& options) const {
+    const TAdapterUsage figures = Figures(usage.Key, days, now_, monthOffset_);
+    usage.Damaged = figures.Damaged;
+    usage.Today = figures.Today;
+    usage.ThisWeek = figures.ThisWeek;
+    usage.ThisMonth = figures.ThisMonth;
+    usage.ThisYear = figures.ThisYear;
+    usage.LastDays = figures.LastDays;
+    usage.Series = MakeDaySeries(days);
+    usage.Damaged = usage.Damaged || usage.Series.Damaged;
+    for (const auto& day : usage.Series.Days)
+        usage.All += day.second;
+    TReportOptions one;
+    one.Count = 1;
+    one.Table = TReportTable::Days;
+    const TUsageTable today = DayTable(usage.Series, one, now_, monthOffset_);
+    if (!today.Rows.empty() && today.Rows.back().Running)
+        usage.TodayRow = today.Rows.back();
+    else
+        usage.TodayRow = Running(std::floor(now_), std::floor(now_) + 1);
+    one.Table = TReportTable::Months;
+    const TUsageTable month = DayTable(usage.Series, one, now_, monthOffset_);
+    if (!month.Rows.empty() && month.Rows.back().Running) {
+        usage.MonthRow = month.Rows.back();
+    } else {
+        const QDate shifted = DecodeDate(std::floor(now_) - monthOffset_);
+        const TDateTime begin = UsageMonthBegin(shifted.year(), shifted.month(), monthOffset_);
+        const QDate next = shifted.addMonths(1);
+        usage.MonthRow = Running(begin, UsageMonthBegin(next.year(), next.month(), monthOffset_));
     }
-    auto amount = [&](quint64 value) {
-        return bytes ? QString::number(value) : FormatAmount(value, unit_);
-    };
-    auto row = [&](const QString& caption, const TUsageFigures& f) {
-        return QStringList{caption, amount(f.In), amount(f.Out), amount(f.Both())};
-    };
-    for (const TAdapterUsage& usage : adapters_) {
-        text += QLatin1Char('\n');
-        text += usage.Description.isEmpty()
-                    ? usage.Key
-                    : QStringLiteral("%1 (%2)").arg(usage.Description, usage.Key);
-        text += QLatin1Char('\n');
-        if (usage.Damaged)
-            text += QStringLiteral("This log holds a record whose date is not a day; the totals "
-                                   "stop at that record.\n");
-        std::vector<QStringList> rows;
-        const QStringList header{QString(), QStringLiteral("Received"), QStringLiteral("Sent"),
-                                 QStringLiteral("Both")};
-        rows.push_back(header);
-        rows.push_back(row(QStringLiteral("Today"), usage.Today));
-        rows.push_back(row(QStringLiteral("This week"), usage.ThisWeek));
-        rows.push_back(row(QStringLiteral("This month"), usage.ThisMonth));
-        rows.push_back(row(QStringLiteral("This year"), usage.ThisYear));
-        rows.push_back({});
-        QStringList dayHeader = header;
-        dayHeader[0] = QStringLiteral("Last %1 days").arg(kLastDays);
-        rows.push_back(dayHeader);
-        for (const TDayUsage& day : usage.LastDays)
-            rows.push_back(row(locale.toString(day.Date, QStringLiteral("ddd ")) +
-                                   locale.toString(day.Date, QLocale::ShortFormat),
-                               day.Figures));
-        text += Columns(rows);
-    }
-    return text;
+    if (options.Table != TReportTable::Summary && options.Table != TReportTable::Hours)
+        usage.Table = DayTable(usage.Series, options, now_, monthOffset_);
 }
 
-QByteArray TUsageReport::Json(bool bytes) const {
-    QJsonArray adapters;
-    for (const TAdapterUsage& usage : adapters_) {
-        QJsonArray days;
-        for (const TDayUsage& day : usage.LastDays) {
-            QJsonObject object = JsonFigures(day.Figures, unit_, bytes);
-            object.insert(QStringLiteral("date"), day.Date.toString(Qt::ISODate));
-            days.append(object);
-        }
-        adapters.append(QJsonObject{
-            {QStringLiteral("key"), usage.Key},
-            {QStringLiteral("description"), usage.Description},
-            {QStringLiteral("damaged"), usage.Damaged},
-            {QStringLiteral("today"), JsonFigures(usage.Today, unit_, bytes)},
-            {QStringLiteral("thisWeek"), JsonFigures(usage.ThisWeek, unit_, bytes)},
-            {QStringLiteral("thisMonth"), JsonFigures(usage.ThisMonth, unit_, bytes)},
-            {QStringLiteral("thisYear"), JsonFigures(usage.ThisYear, unit_, bytes)},
-            {QStringLiteral("lastDays"), days},
-        });
-    }
-    QJsonObject report{
-        {QStringLiteral("time"), DecodeDateTime(now_).toString(Qt::ISODate)},
-        {QStringLiteral("unit"), bytes ? QStringLiteral("bytes") : UnitLabel(unit_)},
-        {QStringLiteral("monthStartDay"), monthOffset_ + 1},
-        {QStringLiteral("adapters"), adapters},
-    };
-    if (!errors_.isEmpty())
-        report.insert(QStringLiteral("errors"), QJsonArray::fromStringList(errors_));
-    return QJsonDocument(report).toJson(QJsonDocument::Indented);
+TUsageRow TUsageReport::Running(TDateTime begin, TDateTime end) const {
+    TUsageRow row;
+    row.Begin = begin;
+    row.End = end;
+    row.Running = true;
+    row.Seconds = std::max(0.0, (now_ - begin) * 86400.0);
+    return row;
+}
+
+std::vector<TUsageRecord> TUsageReport::ReadHours(const QString& logFile,
+                                                  const TReportOptions& options) const {
+    const auto [first, last] = HourTableDays(options, now_);
+    return THourLog::ReadRange(THourLog::PathOf(logFile), static_cast<TDateTime>(first),
+                               static_cast<TDateTime>(last + 1));
+}
+
+QString TUsageReport::Text(bool bytes) const {
+    return ReportText(*this, bytes);
+}
+
+QByteArray TUsageReport::Json(bool) const {
+    return ReportJson(*this);
 }

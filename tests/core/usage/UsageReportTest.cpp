@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -215,41 +216,61 @@ TEST_F(UsageReportTest, JsonIsReadByAJsonParser) {
     const TAdapterUsage* usage = Find(report, kEth);
     ASSERT_NE(usage, nullptr);
 
-    for (const bool bytes : {false, true}) {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(report.Json(bytes), &error);
-        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-        const QJsonObject root = doc.object();
-        EXPECT_EQ(root.value(QStringLiteral("unit")).toString(),
-                  bytes ? QStringLiteral("bytes") : QStringLiteral("GB"));
-        EXPECT_EQ(root.value(QStringLiteral("monthStartDay")).toInt(), 5);
-        EXPECT_EQ(root.value(QStringLiteral("time")).toString(),
-                  QStringLiteral("2026-12-11T12:30:00"));
-        EXPECT_FALSE(root.contains(QStringLiteral("errors")));
-        const QJsonArray adapters = root.value(QStringLiteral("adapters")).toArray();
-        ASSERT_EQ(adapters.size(), 2); // the empty loopback log too
-        const QJsonObject eth = adapters.at(1).toObject();
-        EXPECT_EQ(eth.value(QStringLiteral("key")).toString(), kEth);
-        EXPECT_EQ(eth.value(QStringLiteral("description")).toString(), QStringLiteral("eth0"));
-        EXPECT_FALSE(eth.value(QStringLiteral("damaged")).toBool(true));
-        const QJsonObject month = eth.value(QStringLiteral("thisMonth")).toObject();
-        if (bytes) {
-            EXPECT_EQ(month.value(QStringLiteral("received")).toInteger(),
-                      static_cast<qint64>(usage->ThisMonth.In));
-            EXPECT_EQ(month.value(QStringLiteral("both")).toInteger(),
-                      static_cast<qint64>(usage->ThisMonth.Both()));
-        } else {
-            EXPECT_DOUBLE_EQ(month.value(QStringLiteral("sent")).toDouble(),
-                             static_cast<double>(usage->ThisMonth.Out) / 1073741824.0);
-        }
-        const QJsonArray days = eth.value(QStringLiteral("lastDays")).toArray();
-        ASSERT_EQ(days.size(), 7);
-        EXPECT_EQ(days.at(0).toObject().value(QStringLiteral("date")).toString(),
-                  QStringLiteral("2026-12-11"));
-        EXPECT_EQ(days.at(6).toObject().value(QStringLiteral("date")).toString(),
-                  QStringLiteral("2026-12-05"));
-    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(report.Json(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonObject root = doc.object();
+    EXPECT_EQ(root.value(QStringLiteral("jsonversion")).toInt(), 1);
+    // Amounts are whole bytes, whatever unit the log manager shows.
+    EXPECT_EQ(root.value(QStringLiteral("unit")).toString(), QStringLiteral("bytes"));
+    EXPECT_EQ(root.value(QStringLiteral("monthStartDay")).toInt(), 5);
+    const QDateTime time =
+        QDateTime::fromString(root.value(QStringLiteral("time")).toString(), Qt::ISODate);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^2026-12-11T12:30:00[+-][0-9]{2}:[0-9]{2}$"))
+                    .match(root.value(QStringLiteral("time")).toString())
+                    .hasMatch())
+        << root.value(QStringLiteral("time")).toString().toStdString();
+    EXPECT_EQ(time.toLocalTime(), QDateTime(QDate(2026, 12, 11), QTime(12, 30)));
+    EXPECT_FALSE(root.contains(QStringLiteral("errors")));
+    const QJsonArray adapters = root.value(QStringLiteral("adapters")).toArray();
+    ASSERT_EQ(adapters.size(), 2); // the empty loopback log too
+    const QJsonObject eth = adapters.at(1).toObject();
+    EXPECT_EQ(eth.value(QStringLiteral("key")).toString(), kEth);
+    EXPECT_EQ(eth.value(QStringLiteral("description")).toString(), QStringLiteral("eth0"));
+    EXPECT_FALSE(eth.value(QStringLiteral("damaged")).toBool(true));
+    const QJsonObject month = eth.value(QStringLiteral("thisMonth")).toObject();
+    EXPECT_EQ(month.value(QStringLiteral("received")).toInteger(),
+              static_cast<qint64>(usage->ThisMonth.In));
+    EXPECT_EQ(month.value(QStringLiteral("sent")).toInteger(),
+              static_cast<qint64>(usage->ThisMonth.Out));
+    EXPECT_EQ(month.value(QStringLiteral("total")).toInteger(),
+              static_cast<qint64>(usage->ThisMonth.Both()));
+    const QJsonArray days = eth.value(QStringLiteral("lastDays")).toArray();
+    ASSERT_EQ(days.size(), 7);
+    EXPECT_EQ(days.at(0).toObject().value(QStringLiteral("date")).toString(),
+              QStringLiteral("2026-12-11"));
+    EXPECT_EQ(days.at(6).toObject().value(QStringLiteral("date")).toString(),
+              QStringLiteral("2026-12-05"));
     EXPECT_GT(usage->ThisMonth.In, 0u);
+}
+
+// Byte counts are written exactly, up to the largest a log can hold.
+TEST_F(UsageReportTest, JsonAmountsAreExactWholeBytes) {
+    env.clock.Set(At(2026, 12, 11));
+    const quint64 huge = ~0ull - 1; // a double would print 18446744073709552000
+    env.WriteFile(kLog, LogRecord(EncodeDate(QDate(2026, 12, 11)), huge, 1));
+    for (const TReportTable table :
+         {TReportTable::Summary, TReportTable::Days, TReportTable::Months, TReportTable::Top}) {
+        TReportOptions options;
+        options.Table = table;
+        TUsageReport report;
+        ASSERT_TRUE(report.Read(options));
+        const QByteArray json = report.Json();
+        EXPECT_TRUE(json.contains("\"received\": 18446744073709551614")) << json.toStdString();
+        EXPECT_TRUE(json.contains("\"total\": 18446744073709551615")) << json.toStdString();
+        EXPECT_EQ(
+            QJsonDocument::fromJson(json).object().value(QStringLiteral("jsonversion")).toInt(), 1);
+    }
 }
 
 TEST_F(UsageReportTest, AnAdapterIsNamedByItsKeyInAnyLetterCase) {

@@ -1,0 +1,113 @@
+#include "usage/OpenMetrics.h"
+
+#include "config/AtomicFile.h"
+#include "config/SettingsFile.h"
+#include "seams/Clock.h"
+#include "seams/InterfaceTable.h"
+#include "usage/Archive.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <cmath>
+
+namespace {
+QByteArray LabelValue(const QString& text) {
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray Labels(const TMetricsAdapter& a, const char* direction) {
+    return "{interface=\"" + LabelValue(a.Interface) + "\",key=\"" + LabelValue(a.Key) +
+           "\",direction=\"" + direction + "\"}";
+}
+
+struct TFamily {
+    const char* name;
+    const char* type;
+    const char* help;
+    TUsageFigures TMetricsAdapter::*figures;
+};
+} // namespace
+
+QByteArray OpenMetricsText(const std::vector<TMetricsAdapter>& adapters) {
+    static const TFamily families[] = {
+        {"meterlyn_transferred_bytes", "counter", "Bytes in the usage log since its first day.",
+         &TMetricsAdapter::All},
+        {"meterlyn_today_bytes", "gauge", "Bytes logged today.", &TMetricsAdapter::Today},
+        {"meterlyn_usage_month_bytes", "gauge", "Bytes logged in the current usage month.",
+         &TMetricsAdapter::UsageMonth},
+    };
+    QByteArray out;
+    for (const TFamily& family : families) {
+        const bool counter = QByteArray(family.type) == "counter";
+        out += QByteArray("# TYPE ") + family.name + ' ' + family.type + '\n';
+        out += QByteArray("# UNIT ") + family.name + " bytes\n";
+        out += QByteArray("# HELP ") + family.name + ' ' + family.help + '\n';
+        for (const TMetricsAdapter& a : adapters) {
+            const TUsageFigures& f = a.*family.figures;
+            for (const auto& [direction, value] :
+                 {std::pair{"received", f.In}, std::pair{"sent", f.Out}}) {
+                out += family.name;
+                if (counter)
+                    out += "_total";
+                out += Labels(a, direction) + ' ' + QByteArray::number(value) + '\n';
+                if (counter && a.First) {
+                    // The counter began with the log: its first day's local midnight.
+                    const qint64 created = QDateTime(*a.First, QTime(0, 0)).toSecsSinceEpoch();
+                    out += QByteArray(family.name) + "_created" + Labels(a, direction) + ' ' +
+                           QByteArray::number(created) + '\n';
+                }
+            }
+        }
+    }
+    out += "# EOF\n";
+    return out;
+}
+
+TMetricsAdapter MetricsOf(const QString& key, const QString& interfaceName,
+                          const std::vector<TUsageRecord>& days, TDateTime now, int monthOffset) {
+    TMetricsAdapter a;
+    a.Key = key;
+    a.Interface = interfaceName;
+    const TDaySeries series = MakeDaySeries(days);
+    for (const auto& day : series.Days)
+        a.All += day.second;
+    if (!series.Days.empty())
+        a.First = DecodeDate(static_cast<TDateTime>(series.FirstDay()));
+    a.Today = {PeriodTotal(days, Today, KindIn, now, monthOffset).Sum,
+               PeriodTotal(days, Today, KindOut, now, monthOffset).Sum};
+    a.UsageMonth = {PeriodTotal(days, ThisMonth, KindIn, now, monthOffset).Sum,
+                    PeriodTotal(days, ThisMonth, KindOut, now, monthOffset).Sum};
+    return a;
+}
+
+bool WriteMetricsFile(const QString& path, const TArchives& archives, QString* why) {
+    const TDateTime now = Now();
+    const QList<TInterfaceRow> rows = GetInterfaceTable();
+    std::vector<TMetricsAdapter> adapters;
+    for (const auto& archive : archives.List) {
+        QString name;
+        for (const TInterfaceRow& row : rows)
+            if (AdapterKey(row) == archive->Name) {
+                name = row.Name.isEmpty() ? row.Description.trimmed() : row.Name;
+                break;
+            }
+        adapters.push_back(MetricsOf(archive->Name, name, archive->Days, now, MonthOffset));
+    }
+    if (WriteFileAtomically(path, OpenMetricsText(adapters), false))
+        return true;
+    if (why)
+        *why = QStringLiteral("%1 could not be written").arg(path);
+    return false;
+}

@@ -1,5 +1,6 @@
 #include "ui/logs/LogManager.h"
 
+#include "config/AtomicFile.h"
 #include "config/SettingsFile.h"
 #include "seams/Clock.h"
 #include "seams/Dialogs.h"
@@ -8,6 +9,7 @@
 #include "ui/dialogs/Icons.h"
 #include "usage/DataMine.h"
 #include "usage/UsageReport.h"
+#include "usage/UsageReportFormat.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -217,6 +219,11 @@ TLogManager::TLogManager(QWidget* parent) : QDialog(parent) {
     bImport->setGeometry(94, 38, 80, 25);
     bImport->setAutoDefault(false);
 
+    bExport = new QPushButton(QStringLiteral("Export.."), pTasks);
+    bExport->setObjectName(QStringLiteral("bExport"));
+    bExport->setGeometry(8, 69, 80, 25);
+    bExport->setAutoDefault(false);
+
     bOK = new QPushButton(QStringLiteral("&OK"), this);
     bOK->setObjectName(QStringLiteral("bOK"));
     bOK->setGeometry(455, 378, 75, 25);
@@ -238,6 +245,7 @@ TLogManager::TLogManager(QWidget* parent) : QDialog(parent) {
     connect(bDeleteAll, &QPushButton::clicked, this,
             [this] { Guarded([this] { bDeleteAllClick(); }); });
     connect(bImport, &QPushButton::clicked, this, [this] { Guarded([this] { bImportClick(); }); });
+    connect(bExport, &QPushButton::clicked, this, [this] { Guarded([this] { bExportClick(); }); });
     connect(bOK, &QPushButton::clicked, this, [this] { bOKClick(); });
     connect(Update, &QTimer::timeout, this, [this] { Guarded([this] { UpdateTimer(); }); });
 }
@@ -327,6 +335,22 @@ void TLogManager::bImportClick() {
         Guarded([this, &path] { log_->Import(path); });
     }
     RefreshList();
+}
+
+// The days as the list shows them, for a spreadsheet: ISO dates and whole bytes.
+void TLogManager::bExportClick() {
+    if (!log_)
+        return;
+    const QString path =
+        Dialogs().SaveFile(QStringLiteral("Export Log"), QStringLiteral("CSV Files (*.csv)|*.csv"),
+                           QStringLiteral("csv"), log_->Name + QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return;
+    // Taken after the chooser: its loop went on sampling.
+    if (!WriteFileAtomically(path, DaysCsv(log_->Days)))
+        Messages().Show(QStringLiteral("Export Log"),
+                        QStringLiteral("The file %1 could not be written.").arg(path),
+                        MessageIcon::Error);
 }
 
 void TLogManager::bOKClick() {

@@ -40,6 +40,7 @@ public:
     QWidget* pTasks;
     QPushButton* bDeleteAll;
     QPushButton* bImport;
+    QPushButton* bExport;
     QCheckBox* cEnableLogging;
     QPushButton* bOK;
     QTimer* Update;
@@ -55,6 +56,7 @@ private:
     void cEnableLoggingClick();
     void bDeleteAllClick();
     void bImportClick();
+    void bExportClick();
     void bOKClick();
     void RefreshList();
 

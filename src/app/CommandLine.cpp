@@ -53,7 +53,10 @@ QString UsageText() {
         QStringLiteral("meterlyn [PACKAGE.dtp]"),
         QStringLiteral("meterlyn --snapshot FILE.png [--theme PATH/repositary.xml] [--seconds N] "
                        "[--scale N]"),
-        QStringLiteral("meterlyn --report [--adapter KEY] [--json] [--bytes]"),
+        QStringLiteral("meterlyn --report [--adapter NAME|KEY] [--hours [DATE] | --days [N] | "
+                       "--months [N] | --years | --top [N] | --list]"),
+        QStringLiteral("         [--begin DATE] [--end DATE] [--json | --oneline | --openmetrics] "
+                       "[--bytes]"),
         QStringLiteral("meterlyn --help | --version"),
     };
     QString text;

@@ -149,14 +149,18 @@ bool THourLog::Save() {
             bytes = LogJournal::Header(fileCount_, fileCount_ > 0 ? &records_.front() : nullptr);
         for (const qsizetype index : unsaved_)
             bytes += LogJournal::Entry(index, records_[static_cast<size_t>(index)]);
-        QFile journal;
-        if (!OpenRegularFileForWriting(journal, journalPath, true) ||
-            (journal.size() != journalSize_ && !journal.resize(journalSize_))) {
+        // Kept open between saves: a step's save is one write. When it is opened, anything after
+        // the last whole entry (a cut save) is cut back first.
+        if (!journal_.isOpen() &&
+            (!OpenRegularFileForWriting(journal_, journalPath, true) ||
+             (journal_.size() != journalSize_ && !journal_.resize(journalSize_)))) {
+            journal_.close();
             // A journal that cannot be used: the file is written whole instead.
             return Rewrite();
         }
-        if (journal.write(bytes) != bytes.size()) {
-            journal.resize(journalSize_);
+        if (journal_.write(bytes) != bytes.size() || !journal_.flush()) {
+            journal_.resize(journalSize_);
+            journal_.close();
             Failed(QStringLiteral("the disk took no more of its journal"));
             return false;
         }
@@ -232,6 +236,7 @@ bool THourLog::Rewrite() {
     if (readOnly_)
         return false;
     // The journal goes first: its entries must never be replayed onto the new file.
+    journal_.close();
     const QString journalPath = LogJournal::PathOf(path_);
     if ((QFileInfo::exists(journalPath) || QFileInfo(journalPath).isSymLink()) &&
         !QFile::remove(journalPath)) {

@@ -2,6 +2,7 @@
 
 #include "usage/Archive.h"
 
+#include <QFile>
 #include <QString>
 #include <vector>
 
@@ -54,6 +55,7 @@ private:
 
     QString path_;
     bool readOnly_;
+    QFile journal_; // kept open between saves
     std::vector<TUsageRecord> records_;
     std::vector<qsizetype> unsaved_;   // changed since the last save
     std::vector<qsizetype> unwritten_; // in the journal, not yet in the file

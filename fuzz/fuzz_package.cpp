@@ -1,5 +1,6 @@
 // Unpacks arbitrary bytes as a theme package. Besides the sanitizers it checks that a refused
-// package writes nothing and that an accepted one writes only plain files into the target.
+// package writes nothing and that an accepted one writes only plain files into the target,
+// within the package bounds.
 #include "packages/ZLibCompression.h"
 
 #include <QDir>
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             total += entry.size();
         }
         Check(total <= qint64(size) * 1032, "more output than deflate can produce");
+        Check(entries.size() <= 10000, "more files than a package may hold");
+        Check(total <= qint64(256) * 1024 * 1024, "more bytes than a package may hold");
     }
     // Nothing may appear beside the target.
     const QStringList top =

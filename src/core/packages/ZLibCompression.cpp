@@ -25,12 +25,23 @@ constexpr qint64 SmallestMember = 4 + 4 + 8;
 constexpr qint64 MaxDeflateRatio = 1032;
 // Longer than any stored name can be once it passed NameProblem.
 constexpr qint32 MaxNameLength = 1024;
+// A theme is a few megabytes in a few dozen files. These bounds leave ample room for that and
+// keep a hostile package (a small file that inflates to gigabytes, or holds a hundred thousand
+// empty files) from filling the disk or the folder.
+constexpr qint32 MaxMembers = 10000;
+constexpr qint64 MaxUnpackedMiB = 256;
+constexpr qint64 MaxUnpackedBytes = MaxUnpackedMiB * 1024 * 1024;
 // Stays below the file system's 255 bytes with room for the suffix of the temporary file
 // each member is first written to.
 constexpr qsizetype MaxNameBytes = 200;
 
 QString Damaged(const QString& packagePath, const QString& why) {
     return QStringLiteral("The theme package \"%1\" is damaged: %2.")
+        .arg(QFileInfo(packagePath).fileName(), why);
+}
+
+QString TooLarge(const QString& packagePath, const QString& why) {
+    return QStringLiteral("The theme package \"%1\" is too large: %2.")
         .arg(QFileInfo(packagePath).fileName(), why);
 }
 
@@ -211,12 +222,26 @@ PackageContents Unpack(const QString& packagePath, const QString* folder) {
     PackageContents contents;
     PackageReader reader(packagePath);
     const qint32 count = reader.ReadInt32();
-    if (count <= 0)
+    // The file ends after its last member; anything more is not a package this reader can
+    // vouch for (a count of 0 or less followed by bytes is junk, not an empty theme).
+    if (count <= 0) {
+        if (reader.Remaining() > 0)
+            throw EPackageError(Damaged(packagePath, QStringLiteral("it holds no files, yet %1 "
+                                                                    "more bytes follow its count")
+                                                         .arg(reader.Remaining())));
         return contents;
+    }
+    if (count > MaxMembers)
+        throw EPackageError(
+            TooLarge(packagePath,
+                     QStringLiteral("it holds %1 files, more than the %2 a theme package may hold")
+                         .arg(count)
+                         .arg(MaxMembers)));
     if (count > reader.Remaining() / SmallestMember)
         throw EPackageError(
             Damaged(packagePath,
                     QStringLiteral("it promises %1 files but is too short for them").arg(count)));
+    qint64 unpacked = 0;
     for (qint32 i = 0; i < count; ++i) {
         const qint32 length = reader.ReadInt32();
         if (length < 0 || length > reader.Remaining() || length > MaxNameLength)
@@ -231,10 +256,19 @@ PackageContents Unpack(const QString& packagePath, const QString* folder) {
                     "The theme package \"%1\" holds the file name \"%2\", which is refused: %3.")
                     .arg(QFileInfo(packagePath).fileName(), name, problem));
         const qint32 size = reader.ReadInt32();
+        // Before the member is inflated, so a bomb costs no time either.
+        if (size > 0 && unpacked + size > MaxUnpackedBytes)
+            throw EPackageError(TooLarge(
+                packagePath,
+                QStringLiteral("its files come to more than %1 MiB, the most a theme package may "
+                               "hold (passed at \"%2\")")
+                    .arg(MaxUnpackedMiB)
+                    .arg(name)));
         if (size < 0 || size > reader.Remaining() * MaxDeflateRatio)
             throw EPackageError(Damaged(
                 packagePath,
                 QStringLiteral("\"%1\" has an impossible size of %2 bytes").arg(name).arg(size)));
+        unpacked += size;
         if (!folder) {
             reader.Inflate(size, nullptr, name);
             contents.names << name;
@@ -250,6 +284,9 @@ PackageContents Unpack(const QString& packagePath, const QString* folder) {
             throw EPackageError(
                 QStringLiteral("The file \"%1\" could not be written.").arg(out.Path()));
     }
+    if (reader.Remaining() > 0)
+        throw EPackageError(Damaged(
+            packagePath, QStringLiteral("%1 bytes follow its last file").arg(reader.Remaining())));
     return contents;
 }
 

@@ -143,7 +143,7 @@ TEST_F(ZLibCompressionTest, AnEmptyListWritesNothing) {
 TEST_F(ZLibCompressionTest, ACountOfZeroOrLessGivesAnEmptyFolderSeveralLevelsDeep) {
     for (const qint32 count : {0, -1, std::numeric_limits<qint32>::min()}) {
         const QString target = QStringLiteral("deep%1/a/b/c").arg(count);
-        EXPECT_EQ(Unpack(Int32(count) + "ignored", target), QString()) << count;
+        EXPECT_EQ(Unpack(Int32(count), target), QString()) << count;
         EXPECT_TRUE(QDir(Path(target)).exists()) << count;
         EXPECT_TRUE(Entries(Path(target)).isEmpty()) << count;
     }
@@ -238,12 +238,118 @@ TEST_F(ZLibCompressionTest, ContinuesRightAfterEachStream) {
     const QByteArray big = QByteArray("abcdefgh").repeated(20000);
     const QByteArray package = Int32(4) + Member("1", "") + Member("2", "x") +
                                Member("3", static_cast<qint32>(big.size()), Deflate(big, 1)) +
-                               Member("4", 3, Deflate("end", 0)) + "trailing bytes are ignored";
+                               Member("4", 3, Deflate("end", 0));
     EXPECT_EQ(Unpack(package), QString());
     EXPECT_EQ(ReadAll(Path("out/1")), QByteArray());
     EXPECT_EQ(ReadAll(Path("out/2")), "x");
     EXPECT_EQ(ReadAll(Path("out/3")), big);
     EXPECT_EQ(ReadAll(Path("out/4")), "end");
+}
+
+// The file ends with its last member: bytes after it (or after a count that promises no
+// member) make the package damaged, and nothing is written, not even the folder.
+TEST_F(ZLibCompressionTest, BytesAfterTheLastMemberAreDamage) {
+    const QByteArray one = Int32(1) + Member("repositary.xml", "<theme/>");
+    const struct {
+        const char* what;
+        QByteArray package;
+    } cases[] = {
+        {"count 0, then bytes", Int32(0) + "junk"},
+        {"count -1, then bytes", Int32(-1) + QByteArray(5000, 'x')},
+        {"a member, then one byte", one + "x"},
+        {"a member, then a whole second member", one + Member("extra.txt", "more")},
+        {"a member, then zero bytes of padding", one + QByteArray(16, '\0')},
+    };
+    for (const auto& c : cases) {
+        const QString error = Unpack(c.package);
+        EXPECT_TRUE(error.contains(QStringLiteral("is damaged")))
+            << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("follow"))) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(Path("out"))) << c.what;
+    }
+    EXPECT_EQ(Unpack(one), QString());
+}
+
+namespace {
+// A member of 0 bytes compressed: the smallest member a package can hold.
+QByteArray EmptyMember(int i) {
+    return Member(QByteArray::number(i % 7), "");
+}
+
+// The zlib stream of `size` zero bytes, made piece by piece so the test holds no large buffer.
+QByteArray DeflateZeros(qint64 size) {
+    z_stream z{};
+    deflateInit(&z, 1);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    qint64 left = size;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 take = std::min<qint64>(left, zeros.size());
+        left -= take;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = static_cast<uInt>(take);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, flush);
+            out.append(buffer.constData(), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+} // namespace
+
+// A package may hold at most 10000 files and 256 MiB unpacked; either bound is checked before
+// anything is written, and the message says which one was passed. At the bounds a package is
+// accepted: a file put where the folder should go then makes the later target check fail
+// instead, without writing gigabytes in a test.
+TEST_F(ZLibCompressionTest, BoundsTheMemberCountAndTheUnpackedSize) {
+    constexpr qint64 MiB = 1024 * 1024;
+    QByteArray members;
+    for (int i = 0; i < 10000; ++i)
+        members += EmptyMember(i);
+    const QByteArray half = DeflateZeros(128 * MiB);
+    const QByteArray tooMany = Int32(10001) + members + EmptyMember(10000);
+    const QByteArray tenThousand = Int32(10000) + members;
+    const qint32 overSize = static_cast<qint32>(256 * MiB + 1);
+    const struct {
+        const char* what;
+        QByteArray package;
+        const char* bound; // "" when the package is within its bounds
+    } cases[] = {
+        {"10001 files", tooMany, "10000"},
+        {"10000 files", tenThousand, ""},
+        // Refused on its size field alone: its data is never inflated.
+        {"one member of 256 MiB + 1", Int32(1) + Member("big", overSize, QByteArray(300000, 'z')),
+         "256 MiB"},
+        {"two members of 128 MiB and 128 MiB + 1",
+         Int32(2) + Member("a", qint32(128 * MiB), half) + Member("b", qint32(128 * MiB + 1), half),
+         "256 MiB"},
+        {"two members of 128 MiB",
+         Int32(2) + Member("a", qint32(128 * MiB), half) + Member("b", qint32(128 * MiB), half),
+         ""},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(Path("out"));
+        const bool within = c.bound[0] == '\0';
+        if (within)
+            WriteAll(Path("out"), "a file in the way");
+        const QString error = Unpack(c.package);
+        if (within) {
+            EXPECT_TRUE(error.contains(QStringLiteral("in the way")))
+                << c.what << ": " << error.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(error.contains(QStringLiteral("too large")))
+            << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.bound)))
+            << c.what << ": " << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path("out"))) << c.what;
+    }
 }
 
 TEST_F(ZLibCompressionTest, ReplacesSameNamedFilesAndKeepsTheOthers) {

@@ -372,7 +372,7 @@ TEST_F(LogManagerTest, ImportRefusesWhatIsNotALog) {
         {"odd.dat", "is not a usage log"},
         {"nan.dat", "is not a usage log"},
         {"half.dat", "is not a usage log"},
-        {"", "does not exist"}, // the data folder itself
+        {"", "is a folder"}, // the data folder itself
     };
     Start({}, FiveDays());
     TLogManager m;

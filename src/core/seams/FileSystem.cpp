@@ -40,6 +40,30 @@ bool IsPrivateFolder(const QString& path) {
            (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+QString NotARegularFile(const QString& path) {
+    if (path.isEmpty())
+        return QStringLiteral("does not exist");
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return QStringLiteral("does not exist");
+        return QStringLiteral("cannot be reached (%1)")
+            .arg(QString::fromLocal8Bit(strerror(error)));
+    }
+    if (S_ISREG(info.st_mode))
+        return {};
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("is a folder, not a file");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("is a named pipe, not a file");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("is a device, not a file");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("is a socket, not a file");
+    return QStringLiteral("is not a file");
+}
+
 namespace {
 // Closes a descriptor opened non-blocking unless it is a regular file; a kept one blocks again.
 bool KeepIfRegular(int fd) {

@@ -23,6 +23,10 @@ bool IsRegularFile(const QString& path);
 // Whether the path names a folder (after following links) that belongs to this process's user
 // and that no one else may write: a place where a link may lead the program's own files.
 bool IsPrivateFolder(const QString& path);
+// Why the path (after following links) is not a regular file that can be read as data, as the
+// end of a sentence about it: "does not exist", "is a folder, not a file", "is a named pipe,
+// not a file", "is a device, not a file"... Empty for a regular file.
+QString NotARegularFile(const QString& path);
 // At most `limit` + 1 bytes of an open file, one past the limit being enough to tell a file
 // that is too large. Read to the file's size when it has one: a read of the limit would reserve
 // that much memory for a file of a few kilobytes.

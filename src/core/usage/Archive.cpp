@@ -524,10 +524,9 @@ void TArchive::Reset() {
 }
 
 void TArchive::Import(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (const QString problem = NotARegularFile(path); !problem.isEmpty())
         throw EArchiveError(
-            QStringLiteral("The file '%1' does not exist, so there is nothing to import.")
-                .arg(path));
+            QStringLiteral("The file '%1' %2, so there is nothing to import.").arg(path, problem));
     // Everything is checked before the log is touched: a file that is not a log must not cost
     // the user the records they have.
     const QByteArray bytes = ReadLogBytes(path);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 const QString kKey = QStringLiteral("00-1A-2B-3C-4D-5E");
@@ -149,6 +150,43 @@ TEST_F(ArchiveTest, ImportOfAMissingFileIsRefusedAndLeavesTheLogAlone) {
     EXPECT_THROW(log.Load(missing), EArchiveError);
     EXPECT_EQ(log.Count(), 3);
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// The user picked the path in a dialog; "does not exist" for a folder, a pipe or a device would
+// send them looking for a file that is right there.
+TEST_F(ArchiveTest, ImportOfSomethingThatIsNoFileSaysWhatItIs) {
+    const QByteArray bytes = DailyRecords(QDate(2026, 12, 1), QDate(2026, 12, 3));
+    env.WriteFile(kLog, bytes);
+    const QString fifo = env.DataPath() + QStringLiteral("pipe.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = env.DataPath() + QStringLiteral("folder.dat");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString link = env.DataPath() + QStringLiteral("link.dat");
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {env.DataPath() + QStringLiteral("nowhere.dat"), "does not exist"},
+        {folder, "is a folder"},
+        {fifo, "is a named pipe"},
+        {link, "is a named pipe"}, // a link is judged by what it leads to
+        {QStringLiteral("/dev/null"), "is a device"},
+    };
+    TArchive log(kKey);
+    for (const auto& c : cases) {
+        QString message;
+        try {
+            log.Import(c.path);
+        } catch (const EArchiveError& error) {
+            message = error.Message();
+        }
+        EXPECT_TRUE(message.contains(QLatin1Char('\'') + c.path + QStringLiteral("' ") +
+                                     QString::fromUtf8(c.reason)))
+            << c.path.toStdString() << ": " << message.toStdString();
+        EXPECT_EQ(log.Count(), 3);
+    }
+    EXPECT_EQ(env.ReadFile(kLog), bytes);
 }
 
 // A file that is not a log is refused before anything is replaced: the records in memory, those

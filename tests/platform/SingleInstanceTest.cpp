@@ -134,15 +134,23 @@ TEST(SingleInstance, AnotherUsersProgramIsNeverTrusted) {
         QStringLiteral("import socket,os\n"
                        "s=socket.socket(socket.AF_UNIX);s.bind('%1');os.chmod('%1',0o777);"
                        "s.listen(1)\n"
+                       "print('listening',flush=True)\n"
                        "c,_=s.accept();c.settimeout(5)\n"
                        "try:\n data=c.recv(1000)\nexcept Exception:\n data=b''\n"
                        "open('%2','wb').write(data)\n")
             .arg(squatted, heard),
         &owner);
+    // The socket file appears at bind(), before the squatter listens: a connection then would
+    // be refused and the hand-over fail for the wrong reason. It says when it listens.
     QDeadlineTimer deadline(10000);
-    while (!QFile::exists(squatted) && !deadline.hasExpired())
-        ServeEvents(20);
-    ASSERT_TRUE(QFile::exists(squatted));
+    QByteArray said;
+    while (!said.contains("listening") && squatter->state() == QProcess::Running &&
+           !deadline.hasExpired()) {
+        squatter->waitForReadyRead(100);
+        said += squatter->readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("listening"))
+        << said.toStdString() << squatter->readAllStandardError().toStdString();
     QString problem;
     EXPECT_EQ(TSingleInstance::HandOver(squatted, QStringLiteral("/tmp/secret.dtp"), &problem),
               TSingleInstance::THandOver::Failed);

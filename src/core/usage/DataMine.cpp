@@ -336,8 +336,12 @@ bool TDataMine::Lookup(const TDataItem* item, QStringView source, QString& value
 }
 
 bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& value) const {
-    const bool archive = item ? item->Source == TDataItemSource::Archive
-                              : source.startsWith(QLatin1String("ARCHIVE:"), Qt::CaseInsensitive);
+    // The category is the text before the first ":", or the whole source when it has none.
+    const qsizetype colon = source.indexOf(QLatin1Char(':'));
+    const bool archive = item
+                             ? item->Source == TDataItemSource::Archive
+                             : (colon < 0 ? source : source.left(colon))
+                                       .compare(QLatin1String("ARCHIVE"), Qt::CaseInsensitive) == 0;
     if (archive && !ActiveAdapter) {
         value = QStringLiteral("N/A");
         return true;

@@ -127,6 +127,25 @@ TEST_F(DataMineTest, WithoutAWatchedAdapterArchiveItemsAreNotAvailable) {
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive:Whatever% MB")), QStringLiteral("N/A MB"));
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:Name% is idle")),
               QStringLiteral("%Adapter:Name% is idle"));
+    // A source without ":" is its own category: the whole of it names the category ARCHIVE or
+    // it does not.
+    const struct {
+        const char* text;
+        const char* expanded;
+    } sources[] = {
+        {"%ARCHIVE% MB", "N/A MB"},
+        {"%archive% MB", "N/A MB"},
+        {"%Archive", "N/A"},
+        {"%Archive:% MB", "N/A MB"},
+        {"%Archives% MB", "%Archives% MB"},
+        {"%ArchiveMBInToday% MB", "%ArchiveMBInToday% MB"},
+        {"% Archive% MB", "% Archive% MB"},
+        {"%Adapter% MB", "%Adapter% MB"},
+    };
+    for (const auto& source : sources)
+        EXPECT_EQ(DataMine->Expand(QString::fromUtf8(source.text)),
+                  QString::fromUtf8(source.expanded))
+            << source.text;
 }
 
 TEST_F(DataMineTest, ArchiveItemsShowTheWatchedAdaptersTotals) {
@@ -141,6 +160,7 @@ TEST_F(DataMineTest, ArchiveItemsShowTheWatchedAdaptersTotals) {
               QStringLiteral("0.000003"));
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive:MBInThisYear%")),
               QStringLiteral("%Archive:MBInThisYear")); // not an item
+    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive% x")), QStringLiteral("%Archive% x"));
     EXPECT_TRUE(QFileInfo::exists(env.DataPath() + QStringLiteral("Logs/") + kEth + ".dat"));
 }
 

@@ -87,6 +87,11 @@ public:
         if (QTcpSocket* connection = connections_.value(path))
             connection->disconnectFromHost();
     }
+    // True once the client has ended the connection on `path` (or it ended otherwise).
+    bool HungUp(const QByteArray& path) const {
+        const QTcpSocket* connection = connections_.value(path);
+        return connection && connection->state() == QAbstractSocket::UnconnectedState;
+    }
     // Request lines in the order they came in, such as "GET /catalog/meterlyn.xml HTTP/1.0".
     QList<QByteArray> requests;
 
@@ -202,6 +207,13 @@ protected:
         SetMessages(&messages);
         SetShell(&shell);
         TFAutoUpdate::SetProgramEnd([this] { ++ended; });
+        // A transfer's stall time-out runs on the program's clock, which stands still in a
+        // test until DriveClockOnceStalled moves it.
+        QObject::connect(&clockDriver, &QTimer::timeout, [this] {
+            if (stalled && stalled())
+                env.clock.SetTickCount(env.clock.TickCount() + 1000);
+        });
+        clockDriver.start(2);
     }
     void TearDown() override {
         // A window a failed test left behind must not reach into the next test.
@@ -211,6 +223,7 @@ protected:
                 window->deleteLater();
             }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clockDriver.stop();
         TFAutoUpdate::SetProgramEnd({});
         TFAutoUpdate::SetStallTimeout(30000);
         SetShell(nullptr);
@@ -253,12 +266,18 @@ protected:
             server.Reply(mirrorPath, Ok(installer));
     }
     QString Installer() const { return env.DataPath() + QStringLiteral("meterlynsetup.deb"); }
+    // From the moment `condition` holds (the transfer is known to wait for bytes that will not
+    // come), the clock moves on a second every few milliseconds: the stall time-out passes
+    // without the test waiting for it, however slow the machine.
+    void DriveClockOnceStalled(std::function<bool()> condition) { stalled = std::move(condition); }
 
     TestEnvironment env;
     UpdateServer server;
     ScriptedMessages messages;
     RecordingShell shell;
     int ended = 0;
+    QTimer clockDriver;
+    std::function<bool()> stalled;
 };
 
 } // namespace
@@ -374,8 +393,11 @@ TEST_F(AutoUpdateTest, FailuresAreReportedOnlyWhenAsked) {
         {"cut short", "HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n<software>", false,
          NoResponse},
     };
-    TFAutoUpdate::SetStallTimeout(200);
     for (const Case& c : cases) {
+        // Asked, and answered with all it will ever send: the rest of the wait is a stall.
+        qsizetype asked = server.requests.size();
+        DriveClockOnceStalled(
+            [&] { return c.message == NoResponse && server.requests.size() > asked; });
         server.Reply(DefinitionPath, c.reply, !c.reply.isEmpty());
         SettingsFile->Write(Setting::updatehost,
                             c.unreachable ? QStringLiteral("127.0.0.1:%1").arg(closedPort)
@@ -387,9 +409,11 @@ TEST_F(AutoUpdateTest, FailuresAreReportedOnlyWhenAsked) {
         EXPECT_FALSE(QFile::exists(env.DataPath() + "meterlyn.xml")) << c.what;
 
         messages.messages.clear();
+        asked = server.requests.size();
         const QPointer<TFAutoUpdate> window = StartSilent();
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << c.what;
         EXPECT_TRUE(messages.messages.empty()) << c.what;
+        DriveClockOnceStalled({});
     }
 }
 
@@ -546,12 +570,11 @@ TEST_F(AutoUpdateTest, CloseDuringTheDownloadWithYesCancelsIt) {
     EXPECT_EQ(messages.Texts().last(), CancelQuestion);
     const size_t told = messages.messages.size();
 
-    // The rest of the transfer reaches nobody.
+    // The download has hung up: the rest of the transfer can reach nobody.
+    ASSERT_TRUE(WaitFor([&] { return server.HungUp(path); }));
     server.Send(path, installer.mid(100));
     server.Close(path);
-    QEventLoop settle;
-    QTimer::singleShot(50, &settle, &QEventLoop::quit);
-    settle.exec();
+    QCoreApplication::processEvents();
     EXPECT_EQ(messages.messages.size(), told);
     EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_FALSE(QFile::exists(Installer()));
@@ -581,7 +604,8 @@ TEST_F(AutoUpdateTest, TheProgramEndingClosesTheWindowWithoutAsking) {
 
 TEST_F(AutoUpdateTest, AStalledInstallerDownloadFailsAfterTheTimeOut) {
     ServeUpdate(QByteArray(), " sha256=\"" + Sha256Hex("x") + "\"");
-    TFAutoUpdate::SetStallTimeout(200);
+    // The installer is asked for and never answered.
+    DriveClockOnceStalled([&] { return server.requests.size() == 2; });
     messages.answers = {true};
     RunInteractive();
     EXPECT_EQ(messages.Texts(), (QStringList{Question, NoResponse}));

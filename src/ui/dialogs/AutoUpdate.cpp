@@ -2,6 +2,7 @@
 
 #include "config/DataFolder.h"
 #include "config/Product.h"
+#include "seams/Clock.h"
 #include "seams/Messages.h"
 #include "seams/Shell.h"
 #include "updates/UpdateFiles.h"
@@ -150,9 +151,9 @@ void TFAutoUpdate::StartTransfer(const QString& url, const QString& file, quint1
                                  qint64 limit) {
     limit_ = limit;
     lastReceived_ = -1;
-    sinceLastByte_.start();
+    lastByteTick_ = TickCount();
     transferring_ = true;
-    watchdog_.start(std::clamp(stallTimeout / 10, 5, 1000));
+    watchdog_.start(std::clamp(stallTimeout / 10, 5, 250));
     http_.Download(url, file, port);
 }
 
@@ -173,9 +174,9 @@ void TFAutoUpdate::Watch() {
     const qint64 received = http_.BytesReceived();
     if (received != lastReceived_) {
         lastReceived_ = received;
-        sinceLastByte_.restart();
+        lastByteTick_ = TickCount();
     }
-    if (sinceLastByte_.elapsed() < stallTimeout)
+    if (TickCount() - lastByteTick_ < stallTimeout)
         return;
     // No event of the dropped transfer follows; the failure is reported here instead.
     http_.Cancel();

@@ -4,7 +4,6 @@
 #include "updates/UpdateDefinition.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 
@@ -77,7 +76,8 @@ private:
     bool closing_ = false;
     qint64 limit_ = 0;
     qint64 lastReceived_ = -1;
-    QElapsedTimer sinceLastByte_;
+    // The clock's tick count when the last byte came (or the transfer started).
+    qint64 lastByteTick_ = 0;
     QTimer watchdog_;
     TMirror mirror_;
     QString installer_;

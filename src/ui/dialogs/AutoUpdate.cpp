@@ -295,8 +295,13 @@ void TFAutoUpdate::OnUpdateDownload() {
     EndTransfer();
     pDownloaded->setValue(100);
     switch (CheckDigest(installer_, mirror_.Sha256)) {
-    case TDigestCheck::Matches:
-        if (Shell().Open(installer_)) {
+    case TDigestCheck::Matches: {
+        // The opener may take a moment to decide, with the event loop running.
+        const QPointer<TFAutoUpdate> self(this);
+        const bool opened = Shell().OpenFile(installer_);
+        if (!self)
+            return;
+        if (opened) {
             CloseWindow();
             if (programEnd)
                 programEnd();
@@ -304,8 +309,13 @@ void TFAutoUpdate::OnUpdateDownload() {
                 QCoreApplication::quit();
             return;
         }
-        ShowInstallerFolder(QStringLiteral("The downloaded installer could not be opened."));
+        // Ending now would look as if the program vanished: it stays, and says why.
+        ShowInstallerFolder(
+            QStringLiteral("The downloaded installer \"%1\" could not be opened: no program on "
+                           "this system opens it.")
+                .arg(installer_));
         return;
+    }
     case TDigestCheck::NoDigest:
         ShowInstallerFolder(QStringLiteral("The update server gives no SHA-256 digest for the "
                                            "downloaded installer, so it is not opened."));

@@ -132,6 +132,13 @@ public:
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    // The definition is not signed with the program's key: its signature is
+                    // missing.
+                    if (socket->peek(64).contains(".sig ")) {
+                        socket->write("HTTP/1.0 404 Not Found\r\n\r\n");
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     const QByteArray body =
                         "<software><meterlyn version=\"21\"><changes><c>Faster</c></changes>"
                         "<mirrors/></meterlyn></software>";
@@ -187,9 +194,10 @@ TEST(ShutDown, TheUsageLogsKeepWhatWasLoggedBeforeTheSignal) {
     EXPECT_EQ(QFileInfo(log + QStringLiteral(".journal")).size(), 0);
 }
 
-// The program asks a question at start (a newer release is offered) on a real X screen: the
-// box bears its caption alone, and SIGTERM while it is open ends the program in order.
-TEST(ShutDown, ASignalWhileAQuestionIsOpenEndsTheProgramInOrder) {
+// The program raises a box at start (a newer release whose definition is not signed) on a real
+// X screen: the box bears its caption alone, and SIGTERM while it is open ends the program in
+// order.
+TEST(ShutDown, ASignalWhileABoxIsOpenEndsTheProgramInOrder) {
     XServer x;
     if (x.Display().isEmpty())
         GTEST_SKIP() << "needs Xvfb and xwininfo";
@@ -202,21 +210,21 @@ TEST(ShutDown, ASignalWhileAQuestionIsOpenEndsTheProgramInOrder) {
     ini.close();
     Program program(data.path(), x.Display());
     program.Start();
+    const QString box = QStringLiteral("Message: Update Failed");
     // The test's own event loop serves the update server meanwhile.
     QDeadlineTimer deadline(30000);
-    while (!program.output.contains(QStringLiteral("Question: Update Available")) &&
-           !deadline.hasExpired() && program.process.state() != QProcess::NotRunning) {
+    while (!program.output.contains(box) && !deadline.hasExpired() &&
+           program.process.state() != QProcess::NotRunning) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        program.WaitForOutput(QStringLiteral("Question: Update Available"), 50);
+        program.WaitForOutput(box, 50);
     }
-    ASSERT_TRUE(program.output.contains(QStringLiteral("Question: Update Available")))
-        << qPrintable(program.output);
+    ASSERT_TRUE(program.output.contains(box)) << qPrintable(program.output);
     QString names;
     deadline.setRemainingTime(10000);
-    while (!names.contains(QStringLiteral("\"Update Available\"")) && !deadline.hasExpired())
+    while (!names.contains(QStringLiteral("\"Update Failed\"")) && !deadline.hasExpired())
         names = x.WindowNames();
-    EXPECT_TRUE(names.contains(QStringLiteral("\"Update Available\""))) << qPrintable(names);
-    EXPECT_FALSE(names.contains(QStringLiteral("Update Available \u2014"))) << qPrintable(names);
+    EXPECT_TRUE(names.contains(QStringLiteral("\"Update Failed\""))) << qPrintable(names);
+    EXPECT_FALSE(names.contains(QStringLiteral("Update Failed \u2014"))) << qPrintable(names);
 
     ASSERT_TRUE(program.Terminate()) << qPrintable(program.output);
     EXPECT_FALSE(program.output.contains(QStringLiteral("Answer: Yes")));

@@ -3,7 +3,9 @@
 #include "config/SettingsFile.h"
 #include "seams/Shell.h"
 #include "support/TestSupport.h"
+#include "support/UpdateSigner.h"
 #include "ui/display/Display.h"
+#include "updates/UpdateSignature.h"
 
 #include <QAction>
 #include <QApplication>
@@ -206,6 +208,7 @@ protected:
         SettingsFile->Write(Setting::updatehost, QString::fromLatin1(server.Address()));
         SetMessages(&messages);
         SetShell(&shell);
+        SetUpdatePublicKey(signer.PublicKey());
         TFAutoUpdate::SetProgramEnd([this] { ++ended; });
         // A transfer's stall time-out runs on the program's clock, which stands still in a
         // test until DriveClockOnceStalled moves it.
@@ -227,6 +230,7 @@ protected:
         TFAutoUpdate::SetProgramEnd({});
         TFAutoUpdate::SetStallTimeout(30000);
         SetShell(nullptr);
+        SetUpdatePublicKey({});
     }
 
     // Runs an interactive check, which returns when its modal window closes. `whileOpen` runs
@@ -254,14 +258,18 @@ protected:
         CheckForUpdates(true);
         return UpdateWindow();
     }
+    // Serves a definition with the signature of the tests' key beside it.
+    void ServeSigned(const QByteArray& body) {
+        server.Reply(DefinitionPath, Ok(body));
+        server.Reply(DefinitionPath + ".sig", Ok(signer.Sign(body)));
+    }
     // Serves a newer release with one mirror on this server.
     void ServeUpdate(const QByteArray& installer, const QByteArray& digestAttribute,
                      const QByteArray& mirrorPath = "/dl/meterlyn_2.1_amd64.deb") {
-        server.Reply(DefinitionPath,
-                     Ok(Definition("<meterlyn version=\"21\"><changes><c>One</c></changes>"
-                                   "<mirrors><mirror" +
-                                   digestAttribute + ">http://" + server.Address() + mirrorPath +
-                                   "</mirror></mirrors></meterlyn>")));
+        ServeSigned(Definition("<meterlyn version=\"21\"><changes><c>One</c></changes>"
+                               "<mirrors><mirror" +
+                               digestAttribute + ">http://" + server.Address() + mirrorPath +
+                               "</mirror></mirrors></meterlyn>"));
         if (!installer.isNull())
             server.Reply(mirrorPath, Ok(installer));
     }
@@ -272,6 +280,7 @@ protected:
     void DriveClockOnceStalled(std::function<bool()> condition) { stalled = std::move(condition); }
 
     TestEnvironment env;
+    UpdateSigner signer;
     UpdateServer server;
     ScriptedMessages messages;
     RecordingShell shell;
@@ -346,10 +355,9 @@ TEST_F(AutoUpdateTest, NoNewerReleaseIsSaidOnlyWhenAsked) {
 }
 
 TEST_F(AutoUpdateTest, ANewerReleaseShowsItsChangesAndAsks) {
-    server.Reply(DefinitionPath,
-                 Ok(Definition("<meterlyn version=\"21\"><changes>"
-                               "<change>Faster start</change><change>New theme</change>"
-                               "</changes><mirrors><m>127.0.0.1/x.deb</m></mirrors></meterlyn>")));
+    ServeSigned(Definition("<meterlyn version=\"21\"><changes>"
+                           "<change>Faster start</change><change>New theme</change>"
+                           "</changes><mirrors><m>127.0.0.1/x.deb</m></mirrors></meterlyn>"));
     for (const bool silent : {false, true}) {
         messages.messages.clear();
         messages.atQuestion.clear();
@@ -369,8 +377,8 @@ TEST_F(AutoUpdateTest, ANewerReleaseShowsItsChangesAndAsks) {
         EXPECT_TRUE(state.changesShown);
         EXPECT_EQ(state.changes, QStringLiteral("- Faster start\n- New theme"));
     }
-    // No: nothing is downloaded.
-    EXPECT_EQ(server.requests.size(), 2);
+    // No: nothing is downloaded; each check fetched the definition and its signature.
+    EXPECT_EQ(server.requests.size(), 4);
     EXPECT_EQ(UpdateWindow(), nullptr);
 }
 
@@ -462,7 +470,8 @@ TEST_F(AutoUpdateTest, AnInstallerMatchingItsDigestIsOpenedAndTheProgramEnds) {
     messages.answers = {true};
     RunInteractive();
     EXPECT_EQ(messages.Texts(), QStringList{Question});
-    EXPECT_EQ(server.requests.value(1), "GET /dl/meterlyn_2.1_amd64.deb HTTP/1.0");
+    EXPECT_EQ(server.requests.value(1), "GET /catalog/meterlyn.xml.sig HTTP/1.0");
+    EXPECT_EQ(server.requests.value(2), "GET /dl/meterlyn_2.1_amd64.deb HTTP/1.0");
     EXPECT_EQ(shell.opened, QStringList{Installer()});
     EXPECT_EQ(env.ReadFile(QStringLiteral("meterlynsetup.deb")), installer);
     EXPECT_EQ(ended, 1);
@@ -507,16 +516,89 @@ TEST_F(AutoUpdateTest, AnUncheckedInstallerIsNotOpenedButItsFolderIs) {
     }
 }
 
+// The definition names the installer and its digest, so its download is offered only when the
+// publisher's signature vouches for its exact bytes. Without that the changes are shown, and
+// why nothing is offered.
+TEST_F(AutoUpdateTest, ADefinitionWithoutAValidSignatureOffersNoDownload) {
+    const QByteArray body =
+        Definition("<meterlyn version=\"21\"><changes><c>One</c></changes>"
+                   "<mirrors><m>http://" +
+                   server.Address() + "/dl/meterlyn_2.1_amd64.deb</m></mirrors></meterlyn>");
+    const UpdateSigner stranger;
+    const struct {
+        const char* what;
+        QByteArray signature; // the reply to the signature's request
+        const char* says;     // nullptr: the signature is good
+    } cases[] = {
+        {"no signature", "HTTP/1.0 404 Not Found\r\n\r\n", "no signature"},
+        {"empty", Ok(""), "128 hexadecimal"},
+        {"not hexadecimal", Ok(QByteArray(128, 'g')), "128 hexadecimal"},
+        {"one byte short", Ok(signer.Sign(body).left(126)), "128 hexadecimal"},
+        {"another key", Ok(stranger.Sign(body)), "does not match"},
+        {"other bytes", Ok(signer.Sign(body + ' ')), "does not match"},
+        {"good, in white space", Ok("\r\n  " + signer.Sign(body).toUpper() + " \n"), nullptr},
+    };
+    for (const auto& c : cases) {
+        server.Reply(DefinitionPath, Ok(body));
+        server.Reply(DefinitionPath + ".sig", c.signature);
+        messages.messages.clear();
+        messages.answers = {false};
+        const qsizetype before = server.requests.size();
+        QString status;
+        QString changes;
+        RunInteractive([&](TFAutoUpdate* shown) {
+            const QPointer<TFAutoUpdate> window(shown);
+            ASSERT_TRUE(WaitFor([&] { return !messages.messages.empty(); })) << c.what;
+            if (!window || window->Closing())
+                return; // answered No: it closed itself
+            status = window->lStatus->text();
+            changes =
+                window->ChangesGroup->isVisible() ? window->ChangesList->toPlainText() : QString();
+            window->bClose->click();
+        });
+        EXPECT_EQ(server.requests.mid(before),
+                  (QList<QByteArray>{"GET /catalog/meterlyn.xml HTTP/1.0",
+                                     "GET /catalog/meterlyn.xml.sig HTTP/1.0"}))
+            << c.what;
+        if (!c.says) {
+            EXPECT_EQ(messages.Texts(), QStringList{Question}) << c.what;
+            continue;
+        }
+        ASSERT_EQ(messages.messages.size(), 1u)
+            << c.what << messages.Texts().join('\n').toStdString();
+        EXPECT_EQ(messages.messages.front().caption, QStringLiteral("Update Failed")) << c.what;
+        EXPECT_FALSE(messages.messages.front().question) << c.what;
+        EXPECT_TRUE(messages.messages.front().text.contains(QString::fromLatin1(c.says)))
+            << c.what << ": " << messages.messages.front().text.toStdString();
+        EXPECT_EQ(status, QStringLiteral("The update could not be verified")) << c.what;
+        EXPECT_EQ(changes, QStringLiteral("- One")) << c.what;
+    }
+    EXPECT_TRUE(shell.opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(Installer()));
+
+    // A silent check shows the window with the changes, and says why nothing is offered.
+    server.Reply(DefinitionPath + ".sig", "HTTP/1.0 404 Not Found\r\n\r\n");
+    messages.messages.clear();
+    const QPointer<TFAutoUpdate> window = StartSilent();
+    ASSERT_TRUE(WaitFor([&] { return !messages.messages.empty(); }));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->ChangesGroup->isVisible());
+    EXPECT_EQ(messages.messages.front().caption, QStringLiteral("Update Failed"));
+    // Clicked from inside the event loop, as a user would: the window's deletion waits for it.
+    QTimer::singleShot(0, window->bClose, &QPushButton::click);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+}
+
 TEST_F(AutoUpdateTest, NoMirrorIsAClearMessage) {
-    server.Reply(DefinitionPath,
-                 Ok(Definition("<meterlyn version=\"21\"><mirrors> <m> </m> </mirrors>"
-                               "</meterlyn>")));
+    ServeSigned(Definition("<meterlyn version=\"21\"><mirrors> <m> </m> </mirrors>"
+                           "</meterlyn>"));
     messages.answers = {true};
     RunInteractive();
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages.back().caption, QStringLiteral("Update Failed"));
     EXPECT_TRUE(messages.messages.back().text.contains(QStringLiteral("no download location")));
-    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests.size(), 2);
     EXPECT_TRUE(shell.opened.isEmpty());
 }
 
@@ -536,7 +618,7 @@ TEST_F(AutoUpdateTest, CloseDuringTheDownloadAsksAndNoKeepsItRunning) {
     const QByteArray path = "/dl/meterlyn_2.1_amd64.deb";
     messages.answers = {true};
     const QPointer<TFAutoUpdate> window = StartSilent();
-    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 3; }));
     server.Send(path, "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + installer.left(250));
     ASSERT_TRUE(WaitFor([&] { return window && window->pDownloaded->value() == 25; }));
     EXPECT_EQ(window->lStatus->text(), QStringLiteral("Downloading update.. 25%"));
@@ -561,7 +643,7 @@ TEST_F(AutoUpdateTest, CloseDuringTheDownloadWithYesCancelsIt) {
     const QByteArray path = "/dl/meterlyn_2.1_amd64.deb";
     messages.answers = {true};
     const QPointer<TFAutoUpdate> window = StartSilent();
-    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 3; }));
     server.Send(path, "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + installer.left(100));
     ASSERT_TRUE(WaitFor([&] { return window && window->pDownloaded->value() == 10; }));
 
@@ -589,7 +671,7 @@ TEST_F(AutoUpdateTest, TheProgramEndingClosesTheWindowWithoutAsking) {
     const QByteArray path = "/dl/meterlyn_2.1_amd64.deb";
     messages.answers = {true};
     const QPointer<TFAutoUpdate> window = StartSilent();
-    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 3; }));
     server.Send(path, "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(10, 'x'));
     ASSERT_TRUE(WaitFor([&] { return window && window->pDownloaded->value() == 1; }));
     messages.answers = {false}; // a question would keep the program from ending
@@ -607,7 +689,7 @@ TEST_F(AutoUpdateTest, TheProgramEndingClosesTheWindowWithoutAsking) {
 TEST_F(AutoUpdateTest, AStalledInstallerDownloadFailsAfterTheTimeOut) {
     ServeUpdate(QByteArray(), " sha256=\"" + Sha256Hex("x") + "\"");
     // The installer is asked for and never answered.
-    DriveClockOnceStalled([&] { return server.requests.size() == 2; });
+    DriveClockOnceStalled([&] { return server.requests.size() == 3; });
     messages.answers = {true};
     RunInteractive();
     EXPECT_EQ(messages.Texts(), (QStringList{Question, NoResponse}));

@@ -55,6 +55,10 @@ QString DefinitionFile() {
     return DataFolder() + QString::fromLatin1(kProductId) + QStringLiteral(".xml");
 }
 
+QString SignatureFile() {
+    return DefinitionFile() + QStringLiteral(".sig");
+}
+
 TMirrorAddress MirrorAddress(const QString& url) {
     const qsizetype scheme = url.indexOf(QLatin1String("://"));
     const qsizetype hostStart = scheme < 0 ? 0 : scheme + 3;

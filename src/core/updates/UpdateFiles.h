@@ -19,6 +19,9 @@ TUpdateHost UpdateHost();
 // The definition's URL on the update host and its file in the data folder (meterlyn.xml).
 QString DefinitionUrl(const TUpdateHost& host);
 QString DefinitionFile();
+// The definition's signature, fetched from the definition's URL with ".sig" appended
+// (meterlyn.xml.sig).
+QString SignatureFile();
 
 // A mirror URL with the port taken out of its host part, since the download client always
 // connects to the port it is given.

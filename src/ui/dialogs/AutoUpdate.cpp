@@ -6,6 +6,7 @@
 #include "seams/Messages.h"
 #include "seams/Shell.h"
 #include "updates/UpdateFiles.h"
+#include "updates/UpdateSignature.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -35,6 +36,14 @@ int stallTimeout = 30000;
 std::function<void()> programEnd;
 
 const QString FailedCaption = QStringLiteral("Update Failed");
+const QString MissingSignature =
+    QStringLiteral("The update server gives no signature for the update definition, so the new "
+                   "version cannot be checked and is not offered for download.");
+const QString MalformedSignature =
+    QStringLiteral("The signature of the update definition is not 128 hexadecimal characters, "
+                   "so the new version cannot be checked and is not offered for download.");
+// 128 hexadecimal characters and some white space; anything much longer is no signature.
+constexpr qint64 MaxSignatureFileSize = 1024;
 
 QString ProductName() {
     return QString::fromLatin1(kApplicationTitle);
@@ -180,7 +189,10 @@ void TFAutoUpdate::Watch() {
         return;
     // No event of the dropped transfer follows; the failure is reported here instead.
     http_.Cancel();
-    OnDownloadFail(0);
+    if (signature_)
+        OnSignatureFail(0);
+    else
+        OnDownloadFail(0);
 }
 
 void TFAutoUpdate::OnDefinitionProgress() {
@@ -238,6 +250,77 @@ void TFAutoUpdate::OnDefinitionDownload() {
     if (silent_)
         show();
 
+    // The download is offered only once the publisher's signature vouches for these bytes.
+    definition_ = definition;
+    QFile file(DefinitionFile());
+    definitionBytes_ = file.open(QIODevice::ReadOnly) ? file.read(MaxDefinitionSize) : QByteArray();
+    StartSignatureDownload();
+}
+
+void TFAutoUpdate::StartSignatureDownload() {
+    lStatus->setText(QStringLiteral("Checking the signature.."));
+    // The definition's connection may still be open; it has served its purpose.
+    http_.Cancel();
+    http_.OnComplete = [this](THTTPGet*) { OnSignatureDownload(); };
+    http_.OnFail = [this](THTTPGet*, int code) { OnSignatureFail(code); };
+    http_.OnProgress = [this](THTTPGet*) {
+        if (!OverLimit())
+            return;
+        http_.Cancel();
+        Unverified(MalformedSignature);
+    };
+    signature_ = true;
+    const TUpdateHost host = UpdateHost();
+    try {
+        DropLink(SignatureFile());
+        StartTransfer(DefinitionUrl(host) + QStringLiteral(".sig"), SignatureFile(), host.Port,
+                      MaxSignatureFileSize + THTTPResponseParser::MaxHeaderSize);
+    } catch (const std::exception&) {
+        Unverified(QStringLiteral("The signature of the update definition could not be stored, "
+                                  "so the new version cannot be checked and is not offered for "
+                                  "download."));
+    }
+}
+
+void TFAutoUpdate::OnSignatureFail(int code) {
+    Unverified(code == 404 ? MissingSignature
+                           : QStringLiteral("The signature of the update definition could not be "
+                                            "fetched, so the new version cannot be checked and "
+                                            "is not offered for download."));
+}
+
+void TFAutoUpdate::OnSignatureDownload() {
+    EndTransfer();
+    QFile file(SignatureFile());
+    const QByteArray text =
+        file.open(QIODevice::ReadOnly) ? file.read(MaxSignatureFileSize) : QByteArray();
+    switch (CheckUpdateSignature(definitionBytes_, text)) {
+    case TSignatureCheck::Valid:
+        break;
+    case TSignatureCheck::Malformed:
+        Unverified(MalformedSignature);
+        return;
+    case TSignatureCheck::Mismatch:
+        Unverified(QStringLiteral("The update definition does not match the publisher's "
+                                  "signature: it may have been changed on its way. The new "
+                                  "version is not offered for download."));
+        return;
+    }
+    signature_ = false;
+    lStatus->setText(QStringLiteral("Comparing versions.."));
+    AskForDownload();
+}
+
+void TFAutoUpdate::Unverified(const QString& reason) {
+    EndTransfer();
+    signature_ = false;
+    // The changes stay in view; only the download is not offered. The user closes the window.
+    lStatus->setText(QStringLiteral("The update could not be verified"));
+    Messages().Show(FailedCaption, reason, MessageIcon::Warning);
+}
+
+void TFAutoUpdate::AskForDownload() {
+    const TUpdateDefinition definition = definition_;
     const QPointer<TFAutoUpdate> self(this);
     const bool yes = Messages().Ask(QStringLiteral("Update Available"),
                                     QStringLiteral("A new version of ") + ProductName() +
@@ -264,9 +347,10 @@ void TFAutoUpdate::StartInstallerDownload(const TUpdateDefinition& definition) {
         CloseWindow();
         return;
     }
-    // The definition's connection may still be open; it has served its purpose.
+    // The signature's connection may still be open; it has served its purpose.
     http_.Cancel();
     http_.OnComplete = [this](THTTPGet*) { OnUpdateDownload(); };
+    http_.OnFail = [this](THTTPGet*, int code) { OnDownloadFail(code); };
     http_.OnProgress = [this](THTTPGet*) { OnUpdateProgress(); };
     mirror_ = definition.Mirrors.at(index);
     const TMirrorAddress address = MirrorAddress(mirror_.Url);

@@ -62,6 +62,13 @@ private:
     void Watch();
     bool OverLimit() const;
     void DefinitionUnreadable();
+    void StartSignatureDownload();
+    void OnSignatureDownload();
+    void OnSignatureFail(int code);
+    // The signature is missing or does not vouch for the definition: says why and offers no
+    // download.
+    void Unverified(const QString& reason);
+    void AskForDownload();
     void StartInstallerDownload(const TUpdateDefinition& definition);
     // Tells why the installer is not opened and shows the folder that holds it instead.
     void ShowInstallerFolder(const QString& reason);
@@ -79,6 +86,10 @@ private:
     // The clock's tick count when the last byte came (or the transfer started).
     qint64 lastByteTick_ = 0;
     QTimer watchdog_;
+    // True while the signature is fetched.
+    bool signature_ = false;
+    TUpdateDefinition definition_;
+    QByteArray definitionBytes_;
     TMirror mirror_;
     QString installer_;
     THTTPGet http_;

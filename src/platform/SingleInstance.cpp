@@ -27,10 +27,13 @@ bool PrivateFolder(const QString& folder) {
 }
 } // namespace
 
-QString TSingleInstance::Name(const QString& dataFolder) {
+QString TSingleInstance::Name(const QString& dataFolder, const QString& role) {
     const QByteArray hash =
         QCryptographicHash::hash(dataFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    const QString socket = QStringLiteral("meterlyn-%1.socket").arg(QString::fromLatin1(hash));
+    const QString socket =
+        role.isEmpty()
+            ? QStringLiteral("meterlyn-%1.socket").arg(QString::fromLatin1(hash))
+            : QStringLiteral("meterlyn-%1-%2.socket").arg(QString::fromLatin1(hash), role);
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (QDir::isAbsolutePath(runtime) && PrivateFolder(QDir::cleanPath(runtime))) {
         const QString path = QDir::cleanPath(runtime) + QLatin1Char('/') + socket;

@@ -20,6 +20,10 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
             command.mode = TCommandMode::Snapshot;
             return command;
         }
+        if (arg == "--service") {
+            command.mode = TCommandMode::Service;
+            return command;
+        }
     }
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -57,6 +61,7 @@ QString UsageText() {
                        "--months [N] | --years | --top [N] | --list]"),
         QStringLiteral("         [--begin DATE] [--end DATE] [--json | --oneline | --openmetrics] "
                        "[--bytes]"),
+        QStringLiteral("meterlyn --service"),
         QStringLiteral("meterlyn --help | --version"),
     };
     QString text;

@@ -10,6 +10,7 @@ enum class TCommandMode {
     Version,  // print the version and end
     Snapshot, // draw a theme to a picture, without a window
     Report,   // print the usage totals, without a window
+    Service,  // log the traffic without a window (the logging service)
     Wrong,    // an option this program does not know
 };
 
@@ -21,7 +22,7 @@ struct TCommandLine {
     QString wrong;
 };
 
-// Reads argv[1..argc). A mode option (--snapshot, --report) anywhere takes the whole command
+// Reads argv[1..argc). A mode option (--snapshot, --report, --service) anywhere takes the whole command
 // line, which that mode reads itself. Otherwise every argument that starts with "-" must be
 // --help or --version; anything else is a wrong option, never a path. "--" ends the options,
 // so a package whose name starts with "-" can still be named.

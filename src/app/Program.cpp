@@ -6,8 +6,10 @@
 #include "config/SettingsFile.h"
 #include "packages/Installables.h"
 #include "platform/LinuxInterfaceTable.h"
+#include "platform/ServiceLink.h"
 #include "platform/SingleInstance.h"
 #include "seams/Desktop.h"
+#include "seams/FolderLock.h"
 #include "seams/Messages.h"
 #include "theme/Composition.h"
 #include "theme/Theme.h"
@@ -17,6 +19,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QLocalSocket>
+#include <QTimer>
 
 namespace {
 void Warn(const QString& caption, const QString& text) {
@@ -103,7 +108,9 @@ void TProgram::StartUp() {
     // The data mine: log migrations, the sampler on this machine's interfaces, the watched
     // adapter.
     SetInterfaceTable(interfaceTable_.get());
-    dataMine_ = std::make_unique<TDataMine>(headless_);
+    // One process writes the logs at a time; one that cannot, only reads them.
+    const bool ownsLogs = !headless_ && TakeLogs();
+    dataMine_ = std::make_unique<TDataMine>(!ownsLogs);
     DataMine = dataMine_.get();
 
     RunFirstRunWizard();
@@ -138,6 +145,31 @@ void TProgram::StartUp() {
     // Shown by the event loop, so over the window that is now there.
     if (!startUpInstall_ && !headless_)
         PostMessage(startUpInstall_.Caption(), startUpInstall_.Text(), MessageIcon::Error);
+}
+
+bool TProgram::TakeLogs() {
+    const QString logs = DataFolder() + QStringLiteral("Logs");
+    QDir().mkpath(logs);
+    logsLock_ = std::make_unique<TFolderLock>(logs);
+    if (logsLock_->TryLock())
+        return true;
+    QString problem;
+    if (TServiceLink::AskHandOver(TServiceLink::Name(DataFolder()), serviceLink_, &problem) ==
+        TServiceLink::TAsk::Failed)
+        qWarning().noquote() << QStringLiteral("Meterlyn:") << problem;
+    if (logsLock_->TryLock())
+        return true;
+    qWarning("Meterlyn: another program writes the usage logs; they are only read until it ends");
+    logsRetry_ = std::make_unique<QTimer>();
+    logsRetry_->setInterval(1000);
+    QObject::connect(logsRetry_.get(), &QTimer::timeout, [this] {
+        if (!logsLock_->TryLock() || !dataMine_)
+            return;
+        logsRetry_->stop();
+        dataMine_->TakeLogs();
+    });
+    logsRetry_->start();
+    return false;
 }
 
 void TProgram::RunFirstRunWizard() {
@@ -240,8 +272,12 @@ void TProgram::ShutDown() {
     });
     Guard("freeing the data mine", [this] {
         DataMine = nullptr;
+        logsRetry_.reset();
         dataMine_.reset();
         SetInterfaceTable(nullptr);
+        // The logs are saved: a logging service may take them now.
+        logsLock_.reset();
+        serviceLink_.reset();
     });
     Guard("freeing the settings", [this] {
         SettingsFile = nullptr;

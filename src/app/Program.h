@@ -5,8 +5,11 @@
 #include <QString>
 #include <memory>
 
+class QLocalSocket;
+class QTimer;
 class QWidget;
 class TDataMine;
+class TFolderLock;
 class TDisplay;
 class TLinuxInterfaceTable;
 class TSettingsFile;
@@ -44,6 +47,9 @@ private:
     // On a first run, asks for the adapter to watch and the start of the usage month.
     void RunFirstRunWizard();
     void SettingChanged(const QString& section, const QString& key);
+    // Takes the Logs folder, asking a logging service that holds it to hand it over. False when
+    // it stays taken: the logs are then only read, and taken as soon as they are free.
+    bool TakeLogs();
 
     bool headless_;
     bool shutDown_ = false;
@@ -52,6 +58,10 @@ private:
     TResult startUpInstall_ = TResult::Ok();
     int settingsHandler_ = 0;
     std::unique_ptr<TLinuxInterfaceTable> interfaceTable_;
+    std::unique_ptr<TFolderLock> logsLock_;
+    // Open while this program runs: the logging service takes the logs back when it closes.
+    std::unique_ptr<QLocalSocket> serviceLink_;
+    std::unique_ptr<QTimer> logsRetry_;
     std::unique_ptr<TSettingsFile> settings_;
     std::unique_ptr<TDataMine> dataMine_;
     std::unique_ptr<TDisplay> display_;

@@ -8,6 +8,7 @@
 #include "platform/LinuxInterfaceTable.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TimeZone.h"
 #include "seams/Dialogs.h"
 #include "seams/Messages.h"
 #include "theme/Composition.h"
@@ -26,7 +27,10 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 // Messages of a run without windows go to standard error; questions are answered No.
@@ -40,21 +44,6 @@ public:
         return false;
     }
 };
-
-// With TZ unset, every local-time conversion of the C library looks at /etc/localtime again
-// (a stat each time, several times a second here). Naming the zone once makes it read the zone
-// file once. The zone is the one /etc/localtime names, so the clock shows what it showed.
-void FixTimeZone() {
-    if (qEnvironmentVariableIsSet("TZ"))
-        return;
-    const QString link = QFileInfo(QStringLiteral("/etc/localtime")).symLinkTarget();
-    const QString marker = QStringLiteral("/zoneinfo/");
-    const qsizetype at = link.indexOf(marker);
-    if (at >= 0 && QFileInfo(link).isFile())
-        qputenv("TZ", link.mid(at + marker.size()).toLocal8Bit());
-    else if (QFileInfo::exists(QStringLiteral("/etc/localtime")))
-        qputenv("TZ", ":/etc/localtime");
-}
 
 // Qt's tray icon asks the session bus for a StatusNotifier host. Where no session bus runs,
 // the D-Bus library then tries to start one (dbus-launch) for this program alone. A bus
@@ -159,6 +148,25 @@ int RunSnapshot(int argc, char** argv) {
     return result;
 }
 
+// meterlyn --service: the logs without a window. The service is a program of its own beside this
+// one, linked without Qt Gui, which this program maps before its first instruction.
+int RunService(char** argv) {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "Meterlyn: cannot find the folder of this program\n");
+        return 1;
+    }
+    self[length] = '\0';
+    const QByteArray service =
+        QFileInfo(QString::fromLocal8Bit(self)).path().toLocal8Bit() + "/meterlyn-service";
+    argv[0] = const_cast<char*>(service.constData());
+    ::execv(service.constData(), argv);
+    std::fprintf(stderr, "Meterlyn: cannot start %s: %s\n", service.constData(),
+                 std::strerror(errno));
+    return 1;
+}
+
 int ReportUsage(const QString& problem) {
     std::fprintf(stderr, "Meterlyn: %s\n%s", qPrintable(problem), qPrintable(ReportUsageText()));
     return 2;
@@ -227,6 +235,8 @@ int main(int argc, char** argv) {
         return RunReport(argc, argv);
     case TCommandMode::Snapshot:
         return RunSnapshot(argc, argv);
+    case TCommandMode::Service:
+        return RunService(argv);
     case TCommandMode::Run:
         break;
     }

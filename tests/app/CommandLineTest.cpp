@@ -68,7 +68,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerOnTheTerminal) {
     }
     // The usage names every form of the command line.
     const Ended help = RunToEnd(data, {QStringLiteral("--help")});
-    for (const char* form : {"--snapshot", "--report", "--version", "PACKAGE.dtp"})
+    for (const char* form : {"--snapshot", "--report", "--service", "--version", "PACKAGE.dtp"})
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(form))) << form;
 }
 

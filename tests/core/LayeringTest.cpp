@@ -150,6 +150,13 @@ const TRule kRules[] = {
     {"core", "ui"},
     {"core", "platform"},
     {"core", "app"},
+    {"core", "service"},
+    // The service runs without Qt Gui: nothing of windows, themes or pictures reaches it.
+    {"service", "ui"},
+    {"service", "app"},
+    {"service", "core/theme"},
+    {"service", "core/raster"},
+    {"platform", "ui"},
 };
 
 // Rules the code does not keep yet, with the reason. Their breaches are printed, not failed;

@@ -233,10 +233,12 @@ void TDataMine::ReleaseLogs() {
 void TDataMine::TakeLogs() {
     Archives->List.clear();
     Archives->CloseCounters();
-    Archives->ReadOnly = readOnly_;
+    // Taken to be written: a data mine made while another process held the logs writes them
+    // from now on.
+    readOnly_ = false;
+    Archives->ReadOnly = false;
     logsReleased_ = false;
-    if (!readOnly_)
-        boot_ = CurrentBoot();
+    boot_ = CurrentBoot();
     // Each adapter's next sample is its first: a baseline, and a catch-up from the counters on
     // file.
     for (const auto& adapter : Adapters->List)

@@ -47,8 +47,9 @@ public:
     // Saves every log and the counters, then stops logging and lets go of the files, so another
     // process can log into them. Totals are still shown, read from the files.
     void ReleaseLogs();
-    // Takes the logs again: each adapter's next sample is a first sample, which recovers from
-    // the counters on file what happened meanwhile.
+    // Takes the logs (again), to write them, also into a data mine made read-only: each
+    // adapter's next sample is a first sample, which recovers from the counters on file what
+    // happened meanwhile.
     void TakeLogs();
     bool LogsReleased() const { return logsReleased_; }
 

@@ -414,14 +414,104 @@ def measure_conky(display, workdir):
 # ---------------------------------------------------------------------------------------------
 
 
+# ---------------------------------------------------------------------------------------------
+# The logging service (no window, no X server), and vnstatd beside it where installed
+
+SERVICE_MARKER = b"logging service running"
+VNSTAT_CONFIG = """DatabaseDir "{folder}"
+Interface "lo"
+UpdateInterval 1
+PollInterval 1
+SaveInterval 1
+OfflineSaveInterval 1
+UseLogging 0
+DaemonUser ""
+DaemonGroup ""
+"""
+
+
+def per_second(cg):
+    """Instructions a second from the difference of the short and the long run of each pair."""
+    figures = []
+    runs = cg["runs"]
+    for (d1, i1, _), (d2, i2, _) in zip(runs[0::2], runs[1::2]):
+        figures.append((i2 - i1) / (d2 - d1))
+    figures.sort()
+    return figures[len(figures) // 2] if figures else float("nan")
+
+
+def measure_service(service, workdir):
+    env = dict(os.environ)
+    env["METERLYN_DATA"] = make_data_folder(workdir)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    cg = instructions_per_update([service], env, workdir, "service", ["TAdapters::Tick()"],
+                                 marker=SERVICE_MARKER)
+    rss, code = rss_run([service], env, marker=SERVICE_MARKER)
+    return {"cg": cg, "per_second": per_second(cg), "rss": rss, "code": code}
+
+
+def measure_vnstatd(workdir):
+    folder = tempfile.mkdtemp(prefix="vnstat-", dir=workdir)
+    config = os.path.join(folder, "vnstat.conf")
+    with open(config, "w") as f:
+        f.write(VNSTAT_CONFIG.format(folder=folder))
+    command = ["vnstatd", "-n", "--config", config, "--alwaysadd"]
+    env = dict(os.environ)
+    # vnstatd says nothing once it runs; it is given time to start instead.
+    cg = instructions_per_update(command, env, workdir, "vnstatd", ["__poll", "poll", "sleep"],
+                                 marker=None, warmup=3.0)
+    rss, _ = rss_run(command, env, marker=None, warmup=3.0)
+    return {"cg": cg, "per_second": per_second(cg), "rss": rss}
+
+
+def report_service(service_figures, vnstat):
+    ours_second = f"{service_figures['per_second'] / 1e3:.1f} K"
+    ours_rss = f"{service_figures['rss']:.1f} MiB"
+    theirs_second = f"{vnstat['per_second'] / 1e3:.1f} K" if vnstat else "-"
+    theirs_rss = f"{vnstat['rss']:.1f} MiB" if vnstat else "-"
+    print()
+    print("| logging service, one logged adapter | meterlyn-service | vnstatd |")
+    print("|---|---|---|")
+    print(f"| instructions per second (median of {REPEATS} pairs) | {ours_second} | "
+          f"{theirs_second} |")
+    print(f"| instructions per sampler step | {service_figures['cg']['per_update'] / 1e3:.1f} K "
+          "| - |")
+    print(f"| peak RSS (VmHWM) | {ours_rss} | {theirs_rss} |")
+    for duration, total, updates in service_figures["cg"]["runs"]:
+        print(f"meterlyn-service callgrind {duration:g} s: {total} instructions, {updates} steps")
+    print(f"meterlyn-service exit status after SIGTERM: {service_figures['code']}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--service", help="the logging service's program, measured too")
+    parser.add_argument("--only-service", action="store_true")
     parser.add_argument("--no-conky", action="store_true")
+    parser.add_argument("--no-vnstat", action="store_true")
     options = parser.parse_args()
     program = [options.program]
     if not os.access(options.program, os.X_OK):
         sys.exit(f"measure: {options.program} is not built")
+
+    if options.service:
+        if not os.access(options.service, os.X_OK):
+            sys.exit(f"measure: {options.service} is not built")
+        work = tempfile.mkdtemp(prefix="meterlyn-measure-")
+        try:
+            with LoopbackTraffic():
+                print("logging service ...", file=sys.stderr)
+                service_figures = measure_service(options.service, work)
+                vnstat = None
+                if not options.no_vnstat and shutil.which("vnstatd"):
+                    print("vnstatd ...", file=sys.stderr)
+                    vnstat = measure_vnstatd(work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        report_service(service_figures, vnstat)
+        if options.only_service:
+            return
 
     work = tempfile.mkdtemp(prefix="meterlyn-measure-")
     try:

@@ -12,7 +12,8 @@
 # of callgrind runs are made, and the median pair gives the instructions per update; as many
 # single runs count what happens between 10 s and 30 s of each, free of start-up differences.
 # Nothing else should run meanwhile: a busy machine changes what the program does in a second.
-# Needs: Xvfb, valgrind, strace, python3; conky (Debian package conky-std) for the comparison.
+# Needs: Xvfb, valgrind, strace, python3; conky (Debian package conky-std) and vnstat for the
+# comparisons.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -38,4 +39,5 @@ if [ "$build" = 1 ]; then
     (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j2 >/dev/null)
 fi
 
-exec python3 "$here/measure.py" --program "$root/build/release/src/meterlyn" ${args[@]+"${args[@]}"}
+exec python3 "$here/measure.py" --program "$root/build/release/src/meterlyn" \
+    --service "$root/build/release/src/meterlyn-service" ${args[@]+"${args[@]}"}

@@ -259,3 +259,57 @@ TEST_F(Service, AloneLogsEverythingAndEndsInOrderOnSigterm) {
     EXPECT_FALSE(LogsHeld(data.path()));
     ExpectEveryByteLoggedOnce();
 }
+
+// The window's start beside the service is a first start: it takes the logs over (and shows no
+// sign of handing anything to the service); when it ends, the service takes them back.
+TEST_F(Service, AWindowStartedBesideItTakesTheLogsAndGivesThemBackWhenItEnds) {
+    Process service(data.path());
+    StartService(service);
+    traffic.For(2000);
+    Process window(data.path());
+    StartWindow(window);
+    EXPECT_TRUE(WaitForOutput(service, QStringLiteral("a window took the logs over")));
+    traffic.For(3000);
+    EXPECT_TRUE(window.Terminate()) << qPrintable(window.output);
+    ASSERT_TRUE(WaitForOutput(service, QStringLiteral("logging service: logging\n")));
+    traffic.For(2000);
+    traffic.sending = false;
+    traffic.For(1500);
+    ASSERT_TRUE(service.Terminate()) << qPrintable(service.output);
+    ExpectEveryByteLoggedOnce();
+}
+
+TEST_F(Service, AWindowEndedNormallyGivesTheLogsBackWhileTrafficFlows) {
+    Process service(data.path());
+    StartService(service);
+    Process window(data.path());
+    StartWindow(window);
+    traffic.For(2000);
+    ASSERT_TRUE(window.Terminate()) << qPrintable(window.output);
+    QElapsedTimer taken;
+    taken.start();
+    ASSERT_TRUE(traffic.Until([&] { return LogsHeld(data.path()); }, 10000));
+    EXPECT_LT(taken.elapsed(), 3000);
+    traffic.For(3000);
+    traffic.sending = false;
+    traffic.For(1500);
+    ASSERT_TRUE(service.Terminate()) << qPrintable(service.output);
+    ExpectEveryByteLoggedOnce();
+}
+
+TEST_F(Service, StoppedWhileTheWindowRunsLeavesTheWindowLogging) {
+    Process service(data.path());
+    StartService(service);
+    traffic.For(1000);
+    Process window(data.path());
+    StartWindow(window);
+    traffic.For(2000);
+    ASSERT_TRUE(service.Terminate()) << qPrintable(service.output);
+    EXPECT_TRUE(LogsHeld(data.path()));
+    traffic.For(2000);
+    traffic.sending = false;
+    traffic.For(1500);
+    ASSERT_TRUE(window.Terminate()) << qPrintable(window.output);
+    EXPECT_FALSE(LogsHeld(data.path()));
+    ExpectEveryByteLoggedOnce();
+}

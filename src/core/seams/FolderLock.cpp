@@ -16,7 +16,7 @@ bool TFolderLock::TryLock() {
         return true;
     // Not inherited by programs this one starts: they would hold the folder after it ended.
     const int fd = ::open(QFile::encodeName(folder_).constData(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -12,8 +12,9 @@ public:
     TFolderLock(const TFolderLock&) = delete;
     TFolderLock& operator=(const TFolderLock&) = delete;
 
-    // Takes the lock without waiting; true when it is held now. A missing folder, or a symbolic
-    // link in its place, is never locked.
+    // Takes the lock without waiting; true when it is held now. A missing folder is never
+    // locked; a symbolic link to a folder locks the folder it names, so that the link and the
+    // folder's own name exclude each other.
     bool TryLock();
     void Unlock();
     bool Held() const { return fd_ >= 0; }

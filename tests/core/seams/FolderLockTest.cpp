@@ -38,7 +38,8 @@ TEST(FolderLock, IsDroppedWhenItsHolderIsFreed) {
     EXPECT_TRUE(other.TryLock());
 }
 
-TEST(FolderLock, NeverLocksAMissingFolderOrALinkInItsPlace) {
+// A Logs folder may be a link to a folder elsewhere: the lock is on the folder itself.
+TEST(FolderLock, LocksTheFolderALinkNamesAndNeverAMissingOne) {
     QTemporaryDir dir;
     TFolderLock missing(dir.filePath(QStringLiteral("none")));
     EXPECT_FALSE(missing.TryLock());
@@ -46,11 +47,13 @@ TEST(FolderLock, NeverLocksAMissingFolderOrALinkInItsPlace) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_FALSE(TFolderLock(file.fileName()).TryLock());
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
-    ASSERT_TRUE(
-        QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("link"))));
-    EXPECT_FALSE(TFolderLock(dir.filePath(QStringLiteral("link"))).TryLock());
-    EXPECT_TRUE(TFolderLock(dir.filePath(QStringLiteral("real"))).TryLock());
+    const QString real = dir.filePath(QStringLiteral("real"));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, link));
+    TFolderLock throughLink(link);
+    ASSERT_TRUE(throughLink.TryLock());
+    EXPECT_FALSE(TFolderLock(real).TryLock());
 }
 
 // A holder killed outright (a crash) leaves the folder free.

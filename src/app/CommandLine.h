@@ -22,8 +22,8 @@ struct TCommandLine {
     QString wrong;
 };
 
-// Reads argv[1..argc). A mode option (--snapshot, --report, --service) anywhere takes the whole command
-// line, which that mode reads itself. Otherwise every argument that starts with "-" must be
+// Reads argv[1..argc). A mode option (--snapshot, --report, --service) anywhere takes the whole
+// command line, which that mode reads itself. Otherwise every argument that starts with "-" must be
 // --help or --version; anything else is a wrong option, never a path. "--" ends the options,
 // so a package whose name starts with "-" can still be named.
 TCommandLine ParseCommandLine(int argc, const char* const* argv);

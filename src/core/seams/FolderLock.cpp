@@ -15,8 +15,8 @@ bool TFolderLock::TryLock() {
     if (fd_ >= 0)
         return true;
     // Not inherited by programs this one starts: they would hold the folder after it ended.
-    const int fd = ::open(QFile::encodeName(folder_).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

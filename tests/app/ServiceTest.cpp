@@ -279,6 +279,27 @@ TEST_F(Service, AWindowStartedBesideItTakesTheLogsAndGivesThemBackWhenItEnds) {
     ExpectEveryByteLoggedOnce();
 }
 
+// A window that dies leaves the logs to the service within 2 s (a second more on a machine as
+// busy as a test machine), and the service catches up from what the window last saved.
+TEST_F(Service, AKilledWindowLeavesTheLogsToTheServiceAtOnce) {
+    Process service(data.path());
+    StartService(service);
+    Process window(data.path());
+    StartWindow(window);
+    traffic.For(3000);
+    window.Kill();
+    QElapsedTimer taken;
+    taken.start();
+    // The window's lock went with it; the service holds the folder again.
+    ASSERT_TRUE(traffic.Until([&] { return LogsHeld(data.path()); }, 10000));
+    EXPECT_LT(taken.elapsed(), 3000);
+    traffic.For(2000);
+    traffic.sending = false;
+    traffic.For(1500);
+    ASSERT_TRUE(service.Terminate()) << qPrintable(service.output);
+    ExpectEveryByteLoggedOnce();
+}
+
 TEST_F(Service, AWindowEndedNormallyGivesTheLogsBackWhileTrafficFlows) {
     Process service(data.path());
     StartService(service);

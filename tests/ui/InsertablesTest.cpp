@@ -36,13 +36,15 @@ TEST(Insertables, TheTreeHoldsTheGroupsAndItemsInDisplayOrder) {
         CollectLeaves(tree->topLevelItem(i), leaves);
     }
     EXPECT_EQ(groups, (QStringList{"Adapter Data", "Daily Data", "Dates & Times", "Hourly Data",
-                                   "Misc Data", "Monthly Data", "Weekly Data", "Yearly Data"}));
+                                   "Misc Data", "Monthly Data", "Quota Data", "Weekly Data",
+                                   "Yearly Data"}));
     QStringList offered;
     for (const TDataItem& item : DataItemCatalogue())
         if (item.Group)
             offered << QString::fromLatin1(item.Text);
     EXPECT_EQ(leaves, offered);
-    EXPECT_EQ(leaves.size(), 52);
+    EXPECT_EQ(leaves.size(), 52 + 22);
+    EXPECT_TRUE(leaves.contains(QStringLiteral("%Quota:Percent%")));
     EXPECT_FALSE(leaves.contains(QStringLiteral("%Theme:Path%")));
 
     // The two sub-groups, after the items of their group.

@@ -27,6 +27,7 @@ constexpr const char* kTimes = "Dates & Times";
 constexpr const char* kHourly = "Hourly Data";
 constexpr const char* kMisc = "Misc Data";
 constexpr const char* kMonthly = "Monthly Data";
+constexpr const char* kQuota = "Quota Data";
 constexpr const char* kWeekly = "Weekly Data";
 constexpr const char* kYearly = "Yearly Data";
 
@@ -83,6 +84,29 @@ const TDataItem kCatalogue[] = {
     {"%Archive:TBBothThisMonth%", kMonthly, nullptr, S::Archive, Both, kTB, kMonth},
     {"%Archive:TBInThisMonth%", kMonthly, nullptr, S::Archive, In, kTB, kMonth},
     {"%Archive:TBOutThisMonth%", kMonthly, nullptr, S::Archive, Out, kTB, kMonth},
+
+    {"%Quota:BDayBudget%", kQuota, nullptr, S::Quota, Both, 1.0, QuotaDayBudget},
+    {"%Quota:BLeft%", kQuota, nullptr, S::Quota, Both, 1.0, QuotaLeft},
+    {"%Quota:BLimit%", kQuota, nullptr, S::Quota, Both, 1.0, QuotaLimit},
+    {"%Quota:BProjected%", kQuota, nullptr, S::Quota, Both, 1.0, QuotaProjected},
+    {"%Quota:BUsed%", kQuota, nullptr, S::Quota, Both, 1.0, QuotaUsed},
+    {"%Quota:DaysLeft%", kQuota, nullptr, S::Quota, Both, 1.0, QuotaDaysLeft},
+    {"%Quota:GBDayBudget%", kQuota, nullptr, S::Quota, Both, kGB, QuotaDayBudget},
+    {"%Quota:GBLeft%", kQuota, nullptr, S::Quota, Both, kGB, QuotaLeft},
+    {"%Quota:GBLimit%", kQuota, nullptr, S::Quota, Both, kGB, QuotaLimit},
+    {"%Quota:GBProjected%", kQuota, nullptr, S::Quota, Both, kGB, QuotaProjected},
+    {"%Quota:GBUsed%", kQuota, nullptr, S::Quota, Both, kGB, QuotaUsed},
+    {"%Quota:KBDayBudget%", kQuota, nullptr, S::Quota, Both, kKB, QuotaDayBudget},
+    {"%Quota:KBLeft%", kQuota, nullptr, S::Quota, Both, kKB, QuotaLeft},
+    {"%Quota:KBLimit%", kQuota, nullptr, S::Quota, Both, kKB, QuotaLimit},
+    {"%Quota:KBProjected%", kQuota, nullptr, S::Quota, Both, kKB, QuotaProjected},
+    {"%Quota:KBUsed%", kQuota, nullptr, S::Quota, Both, kKB, QuotaUsed},
+    {"%Quota:MBDayBudget%", kQuota, nullptr, S::Quota, Both, kMB, QuotaDayBudget},
+    {"%Quota:MBLeft%", kQuota, nullptr, S::Quota, Both, kMB, QuotaLeft},
+    {"%Quota:MBLimit%", kQuota, nullptr, S::Quota, Both, kMB, QuotaLimit},
+    {"%Quota:MBProjected%", kQuota, nullptr, S::Quota, Both, kMB, QuotaProjected},
+    {"%Quota:MBUsed%", kQuota, nullptr, S::Quota, Both, kMB, QuotaUsed},
+    {"%Quota:Percent%", kQuota, nullptr, S::Quota, Both, 1.0, QuotaPercent},
 
     {"%Archive:GBBothThisWeek%", kWeekly, nullptr, S::Archive, Both, kGB, kWeek},
     {"%Archive:GBInThisWeek%", kWeekly, nullptr, S::Archive, In, kGB, kWeek},

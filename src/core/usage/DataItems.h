@@ -19,6 +19,18 @@ enum class TDataItemSource {
     RateBits,    // averaged bytes per second multiplied by Scale
     SinceReboot, // the interface's own counters divided by Scale
     Archive,     // a period total of the watched adapter's log divided by Scale
+    Quota,       // a figure of the watched adapter's data cap (Period holds a TQuotaFigure)
+};
+
+// The figures of a data cap that data items show.
+enum TQuotaFigure {
+    QuotaLimit,     // bytes divided by Scale
+    QuotaUsed,      // this usage month, divided by Scale
+    QuotaLeft,      // divided by Scale
+    QuotaProjected, // at the month's end at the rate so far, divided by Scale
+    QuotaDayBudget, // what is left per day left, divided by Scale
+    QuotaPercent,   // used of the limit
+    QuotaDaysLeft,  // days left in the usage month, today included
 };
 
 // One data item: the text a theme writes (the palette offers it so), what it yields, and where
@@ -30,7 +42,7 @@ struct TDataItem {
     TDataItemSource Source;
     int Direction = 0;  // 0 received, 1 sent, 2 both
     double Scale = 1.0; // divisor, or multiplier for bit rates
-    int Period = 0;     // for archive items: 0 this hour, 1 today, 2 week, 3 month, 4 year
+    int Period = 0; // archive items: 0 this hour, 1 today, 2 week, 3 month, 4 year; quota: figure
 };
 
 // Every data item the expander understands, in the palette's display order; the items the

@@ -7,6 +7,8 @@
 #include "seams/Clock.h"
 #include "seams/FileSystem.h"
 #include "seams/Messages.h"
+#include "usage/Quota.h"
+#include "usage/QuotaWatch.h"
 
 #include <QDebug>
 #include <QDir>
@@ -59,6 +61,14 @@ TDataMine::TDataMine(bool readOnly) : readOnly_(readOnly) {
             ActiveAdapter = adapter;
     };
     ChooseActiveAdapter();
+    QuotaWatch = std::make_unique<TQuotaWatch>(
+        [this](const QString& key) { return QuotaOf(key); },
+        [this](const QString& key) {
+            const TAdapter* adapter = Adapters->FindByAddress(key);
+            return adapter && !adapter->Description.isEmpty()
+                       ? QStringLiteral("%1 (%2)").arg(adapter->Description, key)
+                       : key;
+        });
 }
 
 TDataMine::~TDataMine() = default;
@@ -254,6 +264,9 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
         // Each step reaches the journal at once, so a crash of the program costs at most the
         // second in progress, however long the adapter stays idle afterwards.
         log->SaveChanges();
+        // A cap is passed only when traffic is added.
+        if (!readOnly_ && SettingsFile)
+            QuotaWatch->Check(*SettingsFile, key);
     } catch (const EArchiveError& e) {
         WarnUnusable(key, e);
         // Said once per log; the log is tried again every second, so a mended file is taken up
@@ -340,10 +353,11 @@ bool TDataMine::Lookup(const TDataItem* item, QStringView source, QString& value
 bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& value) const {
     // The category is the text before the first ":", or the whole source when it has none.
     const qsizetype colon = source.indexOf(QLatin1Char(':'));
-    const bool archive = item
-                             ? item->Source == TDataItemSource::Archive
-                             : (colon < 0 ? source : source.left(colon))
-                                       .compare(QLatin1String("ARCHIVE"), Qt::CaseInsensitive) == 0;
+    const QStringView category = colon < 0 ? source : source.left(colon);
+    const bool archive =
+        item ? item->Source == TDataItemSource::Archive || item->Source == TDataItemSource::Quota
+             : category.compare(QLatin1String("ARCHIVE"), Qt::CaseInsensitive) == 0 ||
+                   category.compare(QLatin1String("QUOTA"), Qt::CaseInsensitive) == 0;
     if (archive && !ActiveAdapter) {
         value = QStringLiteral("N/A");
         return true;
@@ -412,8 +426,50 @@ bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& val
             value = QStringLiteral("N/A");
         }
         return true;
+    case TDataItemSource::Quota:
+        value = QuotaFigure(*item);
+        return true;
     default:
         return false;
+    }
+}
+
+std::optional<TQuotaStatus> TDataMine::QuotaOf(const QString& key) const {
+    if (!SettingsFile || key.isEmpty())
+        return std::nullopt;
+    const TQuota quota = ReadQuota(*SettingsFile, key);
+    if (!quota.Capped())
+        return std::nullopt;
+    TArchive* log = Archives->Find(key);
+    const quint64 month = log->Total(ThisMonth, quota.Count);
+    const quint64 today = log->Total(Today, quota.Count);
+    return QuotaStatus(quota, month, today, StepNow(), MonthOffset);
+}
+
+QString TDataMine::QuotaFigure(const TDataItem& item) const {
+    std::optional<TQuotaStatus> status;
+    try {
+        status = QuotaOf(ActiveAdapter->PhysicalAddress);
+    } catch (const EArchiveError& e) {
+        WarnUnusable(ActiveAdapter->PhysicalAddress, e);
+    }
+    if (!status)
+        return QStringLiteral("N/A");
+    switch (item.Period) {
+    case QuotaLimit:
+        return FormatNumber(double(status->Limit) / item.Scale);
+    case QuotaUsed:
+        return FormatNumber(double(status->Used) / item.Scale);
+    case QuotaLeft:
+        return FormatNumber(double(status->Left) / item.Scale);
+    case QuotaProjected:
+        return FormatNumber(status->Projected / item.Scale);
+    case QuotaDayBudget:
+        return FormatNumber(status->DayBudget / item.Scale);
+    case QuotaPercent:
+        return FormatNumber(status->Percent);
+    default:
+        return QString::number(status->DaysLeft);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "usage/Archive.h"
 #include "usage/CounterState.h"
 #include "usage/DataItems.h"
+#include "usage/Quota.h"
+#include "usage/QuotaWatch.h"
 
 #include <QLocale>
 #include <QSet>
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The one owner of traffic data: the sampler, the usage logs and the watched adapter. It moves
@@ -57,9 +60,15 @@ public:
     std::unique_ptr<TArchives> Archives;
     std::unique_ptr<TAdapters> Adapters;
     TAdapter* ActiveAdapter = nullptr; // not owned
+    // Warns when a capped adapter's traffic passes a threshold; checked as traffic is logged.
+    std::unique_ptr<TQuotaWatch> QuotaWatch;
     // The value of one data item, or false when the item is unknown here (%Theme:Path% is
     // known only to a theme). Within a step, each item of the catalogue is evaluated once.
     bool Lookup(const TDataItem* item, QStringView source, QString& value) const;
+
+    // Where the adapter with this key stands against its cap now; nothing when it has none.
+    // Opens the adapter's log; throws EArchiveError when it cannot be read.
+    std::optional<TQuotaStatus> QuotaOf(const QString& key) const;
 
     // A step is one refresh of the display: between BeginStep and EndStep every data item keeps
     // the value it had when first asked for, so a figure that three texts show is computed
@@ -76,6 +85,7 @@ private:
     QString FormatNumber(double value) const;
     bool Evaluate(const TDataItem* item, QStringView source, QString& value) const;
     TDateTime StepNow() const;
+    QString QuotaFigure(const TDataItem& item) const;
 
     // After each sample: the counters the log now holds are kept on file, and at an adapter's
     // first sample the traffic since they were kept is added to its log.

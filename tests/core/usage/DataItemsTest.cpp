@@ -7,7 +7,9 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
-TEST(DataItems, ThePaletteOffersFiftyTwoItemsInEightGroups) {
+// The fifty-two items of the eight original groups, and the data-cap figures in a group of
+// their own.
+TEST(DataItems, ThePaletteOffersItsItemsInNineGroups) {
     QStringList groups;
     QMap<QString, int> perGroup;
     QStringList subGroups;
@@ -23,10 +25,13 @@ TEST(DataItems, ThePaletteOffersFiftyTwoItemsInEightGroups) {
         if (item.SubGroup && !subGroups.contains(QString::fromUtf8(item.SubGroup)))
             subGroups << QString::fromUtf8(item.SubGroup);
     }
-    EXPECT_EQ(offered, 52);
+    EXPECT_EQ(offered, 52 + 22);
     // Each group in one run, in display order.
     EXPECT_EQ(groups, (QStringList{"Adapter Data", "Daily Data", "Dates & Times", "Hourly Data",
-                                   "Misc Data", "Monthly Data", "Weekly Data", "Yearly Data"}));
+                                   "Misc Data", "Monthly Data", "Quota Data", "Weekly Data",
+                                   "Yearly Data"}));
+    // Four units of five amounts, the percentage and the days left.
+    EXPECT_EQ(perGroup.value(QStringLiteral("Quota Data")), 22);
     EXPECT_EQ(perGroup.value(QStringLiteral("Adapter Data")), 10);
     EXPECT_EQ(perGroup.value(QStringLiteral("Misc Data")), 9);
     EXPECT_EQ(subGroups, (QStringList{"Misc", "Since Reboot"}));

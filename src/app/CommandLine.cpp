@@ -61,6 +61,7 @@ QString UsageText() {
                        "--months [N] | --years | --top [N] | --list]"),
         QStringLiteral("         [--begin DATE] [--end DATE] [--json | --oneline | --openmetrics] "
                        "[--bytes]"),
+        QStringLiteral("meterlyn --report --alert [--adapter KEY] [--json]"),
         QStringLiteral("meterlyn --service"),
         QStringLiteral("meterlyn --help | --version"),
     };

@@ -11,12 +11,15 @@
 #include "platform/TimeZone.h"
 #include "seams/Dialogs.h"
 #include "seams/Messages.h"
+#include "seams/Notifications.h"
 #include "theme/Composition.h"
 #include "theme/DisplayCanvas.h"
 #include "theme/Theme.h"
 #include "ui/GeneralError.h"
 #include "ui/MessageBoxes.h"
+#include "ui/Notifier.h"
 #include "ui/QtDialogs.h"
+#include "usage/QuotaReport.h"
 #include "usage/UsageReport.h"
 #include "usage/UsageReportFormat.h"
 
@@ -25,6 +28,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
@@ -189,6 +193,17 @@ int RunReport(int argc, char** argv) {
     // Only to name the interfaces beside their keys.
     TLinuxInterfaceTable interfaces;
     SetInterfaceTable(&interfaces);
+    if (options.Alert) {
+        TQuotaReport quotas;
+        quotas.Read(options.Adapter);
+        SetInterfaceTable(nullptr);
+        const QByteArray output =
+            options.Format == TReportFormat::Json ? quotas.Json() : quotas.Text().toLocal8Bit();
+        std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
+        for (const QString& error : quotas.Errors())
+            std::fprintf(stderr, "Meterlyn: %s\n", qPrintable(error));
+        return quotas.ExitStatus();
+    }
     TUsageReport report;
     const bool read = report.Read(options);
     SetInterfaceTable(nullptr);
@@ -292,6 +307,12 @@ int main(int argc, char** argv) {
 
     {
         TProgram program;
+        TNotifier notifier([&program]() -> QSystemTrayIcon* {
+            QWidget* window = program.MainWindow();
+            return window ? window->findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon"))
+                          : nullptr;
+        });
+        SetNotifications(&notifier);
         // A package named on the command line comes before anything else of start-up; a switch
         // to it only marks it as the theme start-up loads first.
         if (!argument.isEmpty())
@@ -313,6 +334,7 @@ int main(int argc, char** argv) {
             app.exec();
         }
         program.ShutDown();
+        SetNotifications(nullptr);
     }
     SetDesktop(nullptr);
     SetDialogs(nullptr);

@@ -103,6 +103,7 @@ const std::vector<TOption>& Options() {
         DateOption("--end", &TReportOptions::End),
         Flag("--list", [](TReportOptions& o) { o.List = true; }),
         Flag("--bytes", [](TReportOptions& o) { o.Bytes = true; }),
+        Flag("--alert", [](TReportOptions& o) { o.Alert = true; }),
         Format("--json", TReportFormat::Json),
         Format("--oneline", TReportFormat::OneLine),
         Format("--openmetrics", TReportFormat::OpenMetrics),
@@ -152,6 +153,9 @@ TReportCommandLine ParseReportOptions(const QStringList& arguments) {
         result.Error = QStringLiteral("--list shows no table");
     else if (o.Format == TReportFormat::OpenMetrics && o.Table != TReportTable::Summary)
         result.Error = QStringLiteral("--openmetrics shows no table");
+    else if (o.Alert && (o.Table != TReportTable::Summary || o.List ||
+                         (o.Format != TReportFormat::Text && o.Format != TReportFormat::Json)))
+        result.Error = QStringLiteral("--alert shows no table, as text or --json");
     return result;
 }
 
@@ -162,5 +166,6 @@ QString ReportUsageText() {
         "         [--begin DATE] [--end DATE]\n"
         "       meterlyn --report --list\n"
         "       meterlyn --report [--adapter NAME|KEY] --openmetrics\n"
+        "       meterlyn --report --alert [--adapter KEY] [--json]\n"
         "DATE is YYYY-MM-DD.\n");
 }

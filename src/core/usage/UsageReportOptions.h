@@ -23,6 +23,8 @@ struct TReportOptions {
     std::optional<QDate> End;
     bool Bytes = false;
     bool List = false;
+    // Where each capped adapter stands against its cap, told by the exit status too.
+    bool Alert = false;
 };
 
 // The outcome of reading the report's command line.

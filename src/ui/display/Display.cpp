@@ -80,6 +80,9 @@ TDisplay::TDisplay() : fader_([this] { return alpha_; }, [this](int alpha) { Set
 
     trayIcon_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
     trayIcon_->setObjectName(QStringLiteral("TrayIcon"));
+    // Found by name from outside (the notifications show their balloons on it). The member
+    // still owns it: it goes before the window deletes its children, leaving the list.
+    trayIcon_->setParent(this);
     trayIcon_->setContextMenu(menu_.Popup());
     trayIcon_->setToolTip(QString::fromLatin1(kApplicationTitle));
     connect(trayIcon_.get(), &QSystemTrayIcon::activated, this,

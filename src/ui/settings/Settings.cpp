@@ -13,6 +13,7 @@
 #include "theme/Theme.h"
 #include "ui/GeneralError.h"
 #include "ui/display/Display.h"
+#include "ui/settings/QuotaPage.h"
 #include "usage/DataMine.h"
 
 #include <QCheckBox>
@@ -146,6 +147,9 @@ TFSettings::TFSettings(TDisplay* display, QWidget* parent) : QDialog(parent), di
     CreateGeneralPage();
     CreateDataPage();
     CreateThemesPage();
+    pQuota = new TQuotaPage;
+    ContentPages->addTab(pQuota, Icon("network-wireless", QStyle::SP_DriveNetIcon, style()),
+                         QStringLiteral("Quota"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -422,6 +426,7 @@ void TFSettings::FormCreate() {
 }
 
 void TFSettings::LoadSettings() {
+    pQuota->Load();
     const TSettingsFile* s = SettingsFile;
     const auto flag = [s](const BoolSetting& setting) {
         return s ? s->Read(setting) : setting.defaultValue;
@@ -586,6 +591,7 @@ void TFSettings::SaveSettings() {
     write(s->Write(Setting::autocheck, cAutoCheck->isChecked()));
     write(s->Write(Setting::accuracy, udAccuracy->value()));
     write(s->Write(Setting::monthoffset, udMonthBegin->value() - 1));
+    write(pQuota->Save());
 
     const bool autostart = Desktop().SetAutostartEntry(cLoadOnStartup->isChecked(),
                                                        QCoreApplication::applicationFilePath());

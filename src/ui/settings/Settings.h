@@ -20,6 +20,7 @@ class QPushButton;
 class QSlider;
 class QTabWidget;
 class TDisplay;
+class TQuotaPage;
 
 // A number box with arrows. A step (arrow button, arrow key, wheel) is told apart from typing,
 // since only a step moves what depends on the number at once.
@@ -89,6 +90,7 @@ public:
     QWidget* pGeneral;
     QWidget* pData;
     QWidget* pThemes;
+    TQuotaPage* pQuota;
     QPushButton* bOK;
     QPushButton* bCancel;
 

@@ -118,6 +118,7 @@ TEST_F(InstalledTree, HoldsTheProgramThemesAndDesktopFiles) {
     QStringList expected{
         QStringLiteral("bin/meterlyn"),
         QStringLiteral("share/meterlyn/Themes/Darvelo/repositary.xml"),
+        QStringLiteral("share/meterlyn/Themes/Darvelo (Quota)/repositary.xml"),
         QStringLiteral("share/meterlyn/Themes/Darvelo (Vista)/repositary.xml"),
         QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"),
         QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"),
@@ -135,7 +136,8 @@ TEST_F(InstalledTree, HoldsTheProgramThemesAndDesktopFiles) {
 
     // The themes of each installed default are the repository's, byte for byte.
     const QString source = QStringLiteral(METERLYN_SOURCE_DIR "/defaults/Themes/");
-    for (const QString& theme : {QStringLiteral("Darvelo"), QStringLiteral("Darvelo (Vista)")})
+    for (const QString& theme : {QStringLiteral("Darvelo"), QStringLiteral("Darvelo (Quota)"),
+                                 QStringLiteral("Darvelo (Vista)")})
         EXPECT_EQ(ReadAll(Path(QStringLiteral("share/meterlyn/Themes/") + theme +
                                QStringLiteral("/repositary.xml"))),
                   ReadAll(source + theme + QStringLiteral("/repositary.xml")))
@@ -172,7 +174,8 @@ TEST_F(InstalledTree, ProgramStartsFromThereAndFindsItsDefaultThemes) {
         << run.output.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
     // The defaults came from the installed tree into the fresh data folder.
-    for (const QString& theme : {QStringLiteral("Darvelo"), QStringLiteral("Darvelo (Vista)")}) {
+    for (const QString& theme : {QStringLiteral("Darvelo"), QStringLiteral("Darvelo (Quota)"),
+                                 QStringLiteral("Darvelo (Vista)")}) {
         const QString file = QStringLiteral("/Themes/") + theme + QStringLiteral("/repositary.xml");
         EXPECT_TRUE(QFileInfo(data.path() + file).isFile()) << theme.toStdString();
     }

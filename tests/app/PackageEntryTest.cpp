@@ -122,7 +122,7 @@ TEST_F(PackageEntryTest, AStartUpInstallThatFailsStillLetsTheProgramStart) {
     // Nothing landed in the library or beside it.
     EXPECT_EQ(
         QDir(Data(QStringLiteral("Themes"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-        QStringList({"Darvelo", "Darvelo (Vista)"}));
+        QStringList({"Darvelo", "Darvelo (Quota)", "Darvelo (Vista)"}));
     EXPECT_FALSE(QFileInfo::exists(Data(QStringLiteral("repositary.xml"))));
 
     Terminate(run);

@@ -308,7 +308,7 @@ TEST_F(CompositionTest, OversizedAndNegativeSurfacesDoNotFail) {
 }
 
 TEST_F(CompositionTest, DefaultThemesRender) {
-    for (const char* name : {"Darvelo", "Darvelo (Vista)"}) {
+    for (const char* name : {"Darvelo", "Darvelo (Quota)", "Darvelo (Vista)"}) {
         const QString source = QStringLiteral(METERLYN_SOURCE_DIR "/defaults/Themes/") +
                                QString::fromUtf8(name) + QStringLiteral("/repositary.xml");
         QFile file(source);

@@ -219,12 +219,15 @@ TEST_F(SettingsTest, EveryControlCarriesItsNameAndCaption) {
 
     const auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("ContentPages"));
     ASSERT_NE(pages, nullptr);
-    ASSERT_EQ(pages->count(), 3);
+    // The three pages of old, then the data caps.
+    ASSERT_EQ(pages->count(), 4);
     EXPECT_EQ(pages->tabText(0), QStringLiteral("General"));
     EXPECT_EQ(pages->tabText(1), QStringLiteral("Data"));
     EXPECT_EQ(pages->tabText(2), QStringLiteral("Themes"));
+    EXPECT_EQ(pages->tabText(3), QStringLiteral("Quota"));
     EXPECT_EQ(pages->widget(0)->objectName(), QStringLiteral("pGeneral"));
     EXPECT_EQ(pages->widget(2)->objectName(), QStringLiteral("pThemes"));
+    EXPECT_EQ(pages->widget(3)->objectName(), QStringLiteral("pQuota"));
     EXPECT_EQ(pages->currentIndex(), 0);
     const auto* inner = dialog.findChild<QTabWidget*>(QStringLiteral("pThemesContent"));
     ASSERT_NE(inner, nullptr);

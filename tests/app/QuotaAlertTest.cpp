@@ -44,7 +44,12 @@ TEST(QuotaAlert, TheExitStatusTellsWhetherACapWasPassed) {
         {"passed", "00-1A-2B-3C-4D-5E=8589934592\n", today, {}, 1, "PASSED 80 %"},
         {"passed json", "00-1A-2B-3C-4D-5E=8589934592\n", today, {"--json"}, 1, "\"alert\""},
         {"never logged", "00-1A-2B-3C-4D-5E=1\n", {}, {}, 0, "OK: every capped"},
-        {"damaged log", "00-1A-2B-3C-4D-5E=8589934592\n", "12345", {}, 2, "ERROR"},
+        {"damaged log",
+         "00-1A-2B-3C-4D-5E=8589934592\n",
+         LogRecord(1e300, 1, 1) + today,
+         {},
+         2,
+         "ERROR"},
         {"wrong option", "", today, {"--colour"}, 2, "usage: meterlyn --report"},
         {"uncapped adapter named", "", today, {"--adapter", "00-1A-2B-3C-4D-5E"}, 2, "no data cap"},
     };

@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Every amount and rate at 99999.99 of its unit; names, dates and times as the data mine gives
-// them, at a time of day with the widest figures.
+// Every amount, rate and percentage at 99999.99 of its unit; names, dates and times as the data
+// mine gives them, at a time of day with the widest figures.
 QString LargestFigures(const QString& value) {
     static const QRegularExpression amount(
-        QStringLiteral("%(Adapter|Archive):(KB|MB|GB|TB|Mbit|Kbit)[A-Za-z]*%"),
+        QStringLiteral("%(Adapter|Archive|Quota):(KB|MB|GB|TB|Mbit|Kbit|B|Percent)[A-Za-z]*%"),
         QRegularExpression::CaseInsensitiveOption);
     QString text = value;
     text.replace(amount, QStringLiteral("99999.99"));
@@ -88,7 +88,7 @@ TEST_P(DefaultThemesTest, NoTwoTextsTouchAtTheLargestFigures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Themes, DefaultThemesTest, ::testing::Values("Darvelo", "Darvelo (Vista)"),
+    Themes, DefaultThemesTest, ::testing::Values("Darvelo", "Darvelo (Quota)", "Darvelo (Vista)"),
     [](const ::testing::TestParamInfo<const char*>& param) {
         QString name = QString::fromLatin1(param.param);
         name.remove(QLatin1Char(' ')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));

@@ -503,8 +503,9 @@ TEST_F(AutoUpdateTest, AnUncheckedInstallerIsNotOpenedButItsFolderIs) {
         EXPECT_EQ(told.caption, QStringLiteral("Update Failed")) << c.what;
         EXPECT_EQ(told.icon, MessageIcon::Warning) << c.what;
         EXPECT_TRUE(told.text.contains(QString::fromLatin1(c.says))) << told.text.toStdString();
-        if (!c.shellOpens) // where the file is, to open it by hand
+        if (!c.shellOpens) { // where the file is, to open it by hand
             EXPECT_TRUE(told.text.contains(Installer())) << told.text.toStdString();
+        }
         EXPECT_TRUE(
             told.text.endsWith(QStringLiteral("The folder that holds it is opened instead")))
             << told.text.toStdString();

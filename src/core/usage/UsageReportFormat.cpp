@@ -222,7 +222,9 @@ QString ListText(const TUsageReport& report) {
 struct TJson {
     enum Kind { Object, Array, Raw } kind = Raw;
     QByteArray raw;
-    std::vector<std::pair<QByteArray, TJson>> members;
+    // An object's member names; its values are the items, in the same order. (A pair of a name
+    // and a TJson would need TJson complete inside its own definition.)
+    std::vector<QByteArray> keys;
     std::vector<TJson> items;
 
     static TJson Number(quint64 value) { return {Raw, QByteArray::number(value), {}, {}}; }
@@ -241,9 +243,11 @@ struct TJson {
         }
         return {Raw, out + '"', {}, {}};
     }
-    TJson& Add(const char* key, TJson value) {
+    TJson& Add(const char* key, TJson value) { return Insert(keys.size(), key, std::move(value)); }
+    TJson& Insert(size_t at, const char* key, TJson value) {
         kind = Object;
-        members.emplace_back(key, std::move(value));
+        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), QByteArray(key));
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(value));
         return *this;
     }
     TJson& Append(TJson value) {
@@ -256,15 +260,15 @@ struct TJson {
         if (kind == Raw) {
             out += raw;
         } else if (kind == Object) {
-            if (members.empty()) {
+            if (keys.empty()) {
                 out += "{}";
                 return;
             }
             out += "{\n";
-            for (size_t i = 0; i < members.size(); ++i) {
-                out += inner + '"' + members[i].first + "\": ";
-                members[i].second.Write(out, indent + 4);
-                out += i + 1 < members.size() ? ",\n" : "\n";
+            for (size_t i = 0; i < keys.size(); ++i) {
+                out += inner + '"' + keys[i] + "\": ";
+                items[i].Write(out, indent + 4);
+                out += i + 1 < keys.size() ? ",\n" : "\n";
             }
             out += QByteArray(indent, ' ') + '}';
         } else {
@@ -296,15 +300,14 @@ TJson Row(const TUsageRow& row, TReportTable kind, bool oneDay) {
     TJson json = Figures(row.Figures);
     json.Add("averageRate", TJson::Number(row.AverageRate()));
     if (kind != TReportTable::Range)
-        json.members.insert(
-            json.members.begin(),
-            {"period",
-             TJson::String(Label(row, kind, oneDay)
-                               .section(' ', 0, kind == TReportTable::Hours && !oneDay ? 1 : 0))});
-    json.members.insert(json.members.begin() + (kind != TReportTable::Range ? 1 : 0),
-                        {"begin", TJson::String(IsoTimeWithOffset(row.Begin))});
-    json.members.insert(json.members.begin() + (kind != TReportTable::Range ? 2 : 1),
-                        {"end", TJson::String(IsoTimeWithOffset(row.End))});
+        json.Insert(
+            0, "period",
+            TJson::String(Label(row, kind, oneDay)
+                              .section(' ', 0, kind == TReportTable::Hours && !oneDay ? 1 : 0)));
+    json.Insert(kind != TReportTable::Range ? 1 : 0, "begin",
+                TJson::String(IsoTimeWithOffset(row.Begin)));
+    json.Insert(kind != TReportTable::Range ? 2 : 1, "end",
+                TJson::String(IsoTimeWithOffset(row.End)));
     if (row.Running && kind != TReportTable::Top && kind != TReportTable::Range)
         json.Add("estimated", Figures(row.Estimate));
     return json;

@@ -28,6 +28,10 @@ TServiceLink::TServiceLink(QString name) : name_(std::move(name)) {
 }
 
 TServiceLink::~TServiceLink() {
+    // The server frees its sockets after this object's members are gone, and a socket that is
+    // freed says it disconnected: nothing of this object may hear that.
+    for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>())
+        socket->disconnect(this);
     server_.close();
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <vector>
 
 namespace {
 int verdictTimeout = 5000;
@@ -55,8 +56,14 @@ public:
             return opened;
         }
         // Still running: it has found a program for the file and runs it in the foreground.
-        // It is left to itself, since ending it would end that program too.
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        // It is left to itself, since ending it would end that program too, and listed until it
+        // ends: a process object that outlives the program is not lost memory.
+        static auto* running = new std::vector<QProcess*>;
+        running->push_back(process);
+        QObject::connect(process, &QProcess::finished, process, [process] {
+            running->erase(std::remove(running->begin(), running->end(), process), running->end());
+            process->deleteLater();
+        });
         return true;
     }
 };

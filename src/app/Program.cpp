@@ -177,7 +177,7 @@ void TProgram::RunFirstRunWizard() {
     if (headless_ || !firstRun_)
         return;
     qInfo("Meterlyn first-run wizard shown");
-    TFWizard wizard;
+    TFWizard wizard({nullptr, settings_.get(), dataMine_.get()});
     wizard.exec();
 }
 

@@ -18,7 +18,7 @@
 #include "ui/GeneralError.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Notifier.h"
-#include "ui/QtDialogs.h"
+#include "ui/dialogs/QtDialogs.h"
 #include "usage/QuotaReport.h"
 #include "usage/UsageReport.h"
 #include "usage/UsageReportFormat.h"

@@ -157,6 +157,35 @@ const TRule kRules[] = {
     {"service", "core/theme"},
     {"service", "core/raster"},
     {"platform", "ui"},
+    // ui, from the bottom up: the ui root (error report, message boxes, window placement), the
+    // shared widgets, the dialogs, then the windows, with the display window on top: it opens
+    // every other window, and none of them knows it.
+    {"ui/widgets", "ui/dialogs"},
+    {"ui/widgets", "ui/settings"},
+    {"ui/widgets", "ui/logs"},
+    {"ui/widgets", "ui/editor"},
+    {"ui/widgets", "ui/designer"},
+    {"ui/widgets", "ui/display"},
+    {"ui/dialogs", "ui/settings"},
+    {"ui/dialogs", "ui/logs"},
+    {"ui/dialogs", "ui/editor"},
+    {"ui/dialogs", "ui/designer"},
+    {"ui/dialogs", "ui/display"},
+    {"ui/settings", "ui/logs"},
+    {"ui/settings", "ui/editor"},
+    {"ui/settings", "ui/designer"},
+    {"ui/settings", "ui/display"},
+    {"ui/logs", "ui/settings"},
+    {"ui/logs", "ui/editor"},
+    {"ui/logs", "ui/designer"},
+    {"ui/logs", "ui/display"},
+    {"ui/editor", "ui/settings"},
+    {"ui/editor", "ui/logs"},
+    {"ui/editor", "ui/designer"},
+    {"ui/editor", "ui/display"},
+    {"ui/designer", "ui/settings"},
+    {"ui/designer", "ui/logs"},
+    {"ui/designer", "ui/display"},
 };
 
 // Rules the code does not keep yet, with the reason. Their breaches are printed, not failed;
@@ -203,5 +232,18 @@ TEST(Layering, FolderDependenciesPointOneWay) {
             for (const TInclude& include : breaches)
                 ADD_FAILURE() << include << " breaks " << name;
         }
+    }
+}
+
+TEST(Layering, UiRootIncludesNoUiFolder) {
+    // The files directly in src/ui are the bottom of ui: every folder of ui may use them.
+    const std::vector<TInclude> includes = IncludesUnder(QStringLiteral("ui"));
+    ASSERT_FALSE(includes.empty());
+    for (const TInclude& include : includes) {
+        const bool inRoot = !include.file.mid(3).contains(QLatin1Char('/'));
+        const bool intoFolder = Under(include.target, QStringLiteral("ui")) &&
+                                include.target.mid(3).contains(QLatin1Char('/'));
+        EXPECT_FALSE(inRoot && intoFolder)
+            << include << ": the ui root includes nothing from a folder of ui";
     }
 }

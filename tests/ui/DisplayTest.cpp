@@ -272,7 +272,7 @@ TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
         env.messages.messages.clear();
         // A cancelled prompt answers with empty text.
         env.dialogs.SetNextAnswer(c.ok ? c.answer : QString());
-        display.CreateNewTheme();
+        display.Commands().CreateNewTheme();
         ASSERT_FALSE(env.dialogs.requests.empty());
         EXPECT_EQ(env.dialogs.requests.back().text,
                   QStringLiteral("Enter a name for the new theme"));
@@ -293,7 +293,7 @@ TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
     const QString name =
         QString(48, QLatin1Char('b')).replace(0, 11, QStringLiteral("My Theme 2 "));
     env.dialogs.SetNextAnswer(name);
-    display.CreateNewTheme();
+    display.Commands().CreateNewTheme();
     EXPECT_TRUE(env.messages.messages.empty());
     EXPECT_TRUE(QFile::exists(env.DataPath() + QStringLiteral("Themes/") + name +
                               QStringLiteral("/repositary.xml")));

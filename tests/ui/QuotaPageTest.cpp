@@ -40,16 +40,23 @@ protected:
         return -1;
     }
 
+    static TProgramObjects Objects() { return {nullptr, SettingsFile, DataMine}; }
+    static QPushButton* Button(const TFSettings& dialog, const char* name) {
+        return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
     TestEnvironment env;
     ScriptedInterfaceTable table;
 };
 } // namespace
 
 TEST_F(QuotaPageTest, ThePageShowsTheWatchedAdaptersCapAndAbsentCappedAdapters) {
-    TFSettings dialog;
+    TFSettings dialog(Objects());
     TQuotaPage* page = dialog.findChild<TQuotaPage*>(QStringLiteral("pQuota"));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(dialog.ContentPages->tabText(dialog.ContentPages->indexOf(page)),
+    const auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("ContentPages"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->tabText(pages->indexOf(page)),
               QStringLiteral("Quota"));
     // Two adapters of this machine and one that only config.ini knows.
     ASSERT_EQ(page->lQuotaAdapters->count(), 3);
@@ -67,7 +74,7 @@ TEST_F(QuotaPageTest, ThePageShowsTheWatchedAdaptersCapAndAbsentCappedAdapters) 
 TEST_F(QuotaPageTest, OkStoresTheEditsOfEveryAdapterAndCancelWritesNothing) {
     const QByteArray before = env.ReadFile(QStringLiteral("config.ini"));
     const auto edit = [](TFSettings& dialog) {
-        TQuotaPage* page = dialog.pQuota;
+        TQuotaPage* page = dialog.findChild<TQuotaPage*>(QStringLiteral("pQuota"));
         page->lQuotaAdapters->setCurrentRow(RowOf(*page, QStringLiteral("00-1A-2B-3C-4D-01")));
         page->udQuotaLimit->setValue(1.5);
         page->cbQuotaUnit->setCurrentIndex(2);  // TB
@@ -81,15 +88,15 @@ TEST_F(QuotaPageTest, OkStoresTheEditsOfEveryAdapterAndCancelWritesNothing) {
         page->eQuotaThresholds->setText(QStringLiteral("not a list"));
     };
     {
-        TFSettings dialog;
+        TFSettings dialog(Objects());
         edit(dialog);
-        dialog.bCancel->click();
+        Button(dialog, "bCancel")->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_EQ(env.ReadFile(QStringLiteral("config.ini")), before);
     }
-    TFSettings dialog;
+    TFSettings dialog(Objects());
     edit(dialog);
-    dialog.bOK->click();
+    Button(dialog, "bOK")->click();
     const TQuota first = ReadQuota(*SettingsFile, QStringLiteral("00-1A-2B-3C-4D-01"));
     EXPECT_EQ(first.Limit, quint64(1.5 * 1024) * kGiB);
     EXPECT_EQ(first.DayLimit, 700ull << 20);

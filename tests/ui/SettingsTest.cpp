@@ -1,5 +1,9 @@
 #include "ui/settings/Settings.h"
 
+#include "ui/settings/AdapterList.h"
+#include "ui/settings/AddonsPage.h"
+#include "ui/settings/UpDown.h"
+
 #include "config/DataFolder.h"
 #include "config/FolderTree.h"
 #include "config/SettingsFile.h"
@@ -43,6 +47,14 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
         loop.exec();
     }
     return condition();
+}
+
+// A control of a dialog by its name; a missing one fails the test.
+template <class T> T* Find(const QObject& dialog, const char* name) {
+    T* control = dialog.findChild<T*>(QLatin1String(name));
+    if (!control)
+        ADD_FAILURE() << "no control " << name;
+    return control;
 }
 
 class RecordingShell final : public IShell {
@@ -97,12 +109,12 @@ protected:
             Row::Row(4, QStringLiteral("eth1"), 0x03, 0, 0, 0),
         };
         TFSettings::SetProgramEnd([this] { ++ended; });
-        TFSettings::SetAddonsServer(QStringLiteral("127.0.0.1"), ClosedPort());
+        TAddonsPage::SetAddonsServer(QStringLiteral("127.0.0.1"), ClosedPort());
         SetShell(&shell);
     }
     void TearDown() override {
         TFSettings::SetProgramEnd({});
-        TFSettings::SetAddonsServer(QString(), 80);
+        TAddonsPage::SetAddonsServer(QString(), 80);
         SetShell(nullptr);
         SetDataFolderWiped(false);
         Theme = nullptr;
@@ -112,6 +124,8 @@ protected:
         MonthOffset = 0;
     }
 
+    // The program's objects as the dialog is given them.
+    TProgramObjects Objects() const { return {Theme, SettingsFile, DataMine}; }
     QString Config() const { return QString::fromUtf8(env.ReadFile(QStringLiteral("config.ini"))); }
     void WriteTheme(const QString& name) {
         env.WriteFile(QStringLiteral("Themes/") + name + QStringLiteral("/repositary.xml"),
@@ -120,14 +134,16 @@ protected:
     }
     QStringList Listed(const TFSettings& dialog) const {
         QStringList names;
-        for (int i = 0; i < dialog.ThemesList->count(); ++i)
-            names << dialog.ThemesList->item(i)->text();
+        for (int i = 0; i < Find<QListWidget>(dialog, "ThemesList")->count(); ++i)
+            names << Find<QListWidget>(dialog, "ThemesList")->item(i)->text();
         return names;
     }
     void Select(TFSettings& dialog, const QStringList& names) {
-        for (int i = 0; i < dialog.ThemesList->count(); ++i)
-            dialog.ThemesList->item(i)->setSelected(
-                names.contains(dialog.ThemesList->item(i)->text()));
+        for (int i = 0; i < Find<QListWidget>(dialog, "ThemesList")->count(); ++i)
+            Find<QListWidget>(dialog, "ThemesList")
+                ->item(i)
+                ->setSelected(
+                    names.contains(Find<QListWidget>(dialog, "ThemesList")->item(i)->text()));
     }
     QStringList Captions() const {
         QStringList captions;
@@ -144,7 +160,7 @@ protected:
 } // namespace
 
 TEST_F(SettingsTest, EveryControlCarriesItsNameAndCaption) {
-    TFSettings dialog;
+    TFSettings dialog(Objects());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Settings"));
     EXPECT_EQ(dialog.size(), dialog.NormalSize());
     EXPECT_GE(dialog.width(), 428);
@@ -170,7 +186,7 @@ TEST_F(SettingsTest, EveryControlCarriesItsNameAndCaption) {
         ASSERT_NE(button, nullptr) << b.name;
         EXPECT_EQ(button->text(), QString::fromLatin1(b.caption)) << b.name;
     }
-    EXPECT_TRUE(dialog.bOK->isDefault());
+    EXPECT_TRUE(Find<QPushButton>(dialog, "bOK")->isDefault());
     const struct {
         const char* name;
         const char* caption;
@@ -240,18 +256,18 @@ TEST_F(SettingsTest, EveryControlCarriesItsNameAndCaption) {
 
 TEST_F(SettingsTest, OpensWithTheStoredValuesOrTheirDefaults) {
     {
-        TFSettings dialog;
-        EXPECT_FALSE(dialog.cCycleAdapters->isChecked());
-        EXPECT_TRUE(dialog.cPlaceTrayIcon->isChecked());
-        EXPECT_TRUE(dialog.cAutoCheck->isChecked());
-        EXPECT_TRUE(dialog.cEnableBalloons->isChecked());
-        EXPECT_FALSE(dialog.cClickThrough->isChecked());
-        EXPECT_EQ(dialog.udIdle->value(), 5);
-        EXPECT_EQ(dialog.udDimFactor->value(), 50);
-        EXPECT_EQ(dialog.trackAverager->value(), 5);
-        EXPECT_EQ(dialog.udAccuracy->value(), 2);
-        EXPECT_EQ(dialog.eMonthBegin->text(), QStringLiteral("1"));
-        EXPECT_EQ(dialog.LDateSuffix->text(), QStringLiteral("st"));
+        TFSettings dialog(Objects());
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "cCycleAdapters")->isChecked());
+        EXPECT_TRUE(Find<QCheckBox>(dialog, "cPlaceTrayIcon")->isChecked());
+        EXPECT_TRUE(Find<QCheckBox>(dialog, "cAutoCheck")->isChecked());
+        EXPECT_TRUE(Find<QCheckBox>(dialog, "cEnableBalloons")->isChecked());
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "cClickThrough")->isChecked());
+        EXPECT_EQ(Find<TUpDown>(dialog, "udIdle")->value(), 5);
+        EXPECT_EQ(Find<TUpDown>(dialog, "udDimFactor")->value(), 50);
+        EXPECT_EQ(Find<QSlider>(dialog, "trackAverager")->value(), 5);
+        EXPECT_EQ(Find<TUpDown>(dialog, "udAccuracy")->value(), 2);
+        EXPECT_EQ(Find<QLineEdit>(dialog, "eMonthBegin")->text(), QStringLiteral("1"));
+        EXPECT_EQ(Find<QLabel>(dialog, "LDateSuffix")->text(), QStringLiteral("st"));
     }
     SettingsFile->Write(Setting::dotrayicon, false);
     SettingsFile->Write(Setting::clickthrough, true);
@@ -259,13 +275,13 @@ TEST_F(SettingsTest, OpensWithTheStoredValuesOrTheirDefaults) {
     SettingsFile->Write(Setting::idleperiod, 42);
     SettingsFile->Write(Setting::averagedata, 0);
     SettingsFile->Write(Setting::accuracy, 14);
-    TFSettings dialog;
-    EXPECT_FALSE(dialog.cPlaceTrayIcon->isChecked());
-    EXPECT_TRUE(dialog.cClickThrough->isChecked());
-    EXPECT_FALSE(dialog.cEnableBalloons->isChecked());
-    EXPECT_EQ(dialog.udIdle->value(), 42);
-    EXPECT_EQ(dialog.trackAverager->value(), 0);
-    EXPECT_EQ(dialog.udAccuracy->value(), 14);
+    TFSettings dialog(Objects());
+    EXPECT_FALSE(Find<QCheckBox>(dialog, "cPlaceTrayIcon")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(dialog, "cClickThrough")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(dialog, "cEnableBalloons")->isChecked());
+    EXPECT_EQ(Find<TUpDown>(dialog, "udIdle")->value(), 42);
+    EXPECT_EQ(Find<QSlider>(dialog, "trackAverager")->value(), 0);
+    EXPECT_EQ(Find<TUpDown>(dialog, "udAccuracy")->value(), 14);
 }
 
 TEST_F(SettingsTest, MonthStartShowsTheDayAndItsSuffix) {
@@ -276,51 +292,53 @@ TEST_F(SettingsTest, MonthStartShowsTheDayAndItsSuffix) {
     } cases[] = {{1, "2", "nd"}, {29, "30", "th"}, {0, "1", "st"}, {20, "21", "st"}};
     for (const auto& c : cases) {
         SettingsFile->Write(Setting::monthoffset, c.offset);
-        TFSettings dialog;
-        EXPECT_EQ(dialog.eMonthBegin->text(), QString::fromLatin1(c.day)) << c.offset;
-        EXPECT_EQ(dialog.LDateSuffix->text(), QString::fromLatin1(c.suffix)) << c.offset;
+        TFSettings dialog(Objects());
+        EXPECT_EQ(Find<QLineEdit>(dialog, "eMonthBegin")->text(), QString::fromLatin1(c.day))
+            << c.offset;
+        EXPECT_EQ(Find<QLabel>(dialog, "LDateSuffix")->text(), QString::fromLatin1(c.suffix))
+            << c.offset;
     }
 }
 
 TEST_F(SettingsTest, TheSuffixFollowsTheArrowsNotTyping) {
     SettingsFile->Write(Setting::monthoffset, 19);
-    TFSettings dialog;
-    dialog.ContentPages->setCurrentWidget(dialog.pData);
+    TFSettings dialog(Objects());
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pData"));
     for (const char* suffix : {"st", "nd", "rd"}) {
-        QTest::keyClick(dialog.udMonthBegin, Qt::Key_Up);
-        EXPECT_EQ(dialog.LDateSuffix->text(), QString::fromLatin1(suffix))
-            << dialog.udMonthBegin->value();
+        QTest::keyClick(Find<TUpDown>(dialog, "udMonthBegin"), Qt::Key_Up);
+        EXPECT_EQ(Find<QLabel>(dialog, "LDateSuffix")->text(), QString::fromLatin1(suffix))
+            << Find<TUpDown>(dialog, "udMonthBegin")->value();
     }
-    EXPECT_EQ(dialog.udMonthBegin->value(), 23);
+    EXPECT_EQ(Find<TUpDown>(dialog, "udMonthBegin")->value(), 23);
 
     // Typed, the number is taken as it is and the suffix stays until the next step.
-    dialog.eMonthBegin->selectAll();
-    QTest::keyClicks(dialog.eMonthBegin, QStringLiteral("12"));
-    EXPECT_EQ(dialog.udMonthBegin->value(), 12);
-    EXPECT_EQ(dialog.LDateSuffix->text(), QStringLiteral("rd"));
-    QTest::keyClick(dialog.udMonthBegin, Qt::Key_Down);
-    EXPECT_EQ(dialog.udMonthBegin->value(), 11);
-    EXPECT_EQ(dialog.LDateSuffix->text(), QStringLiteral("th"));
+    Find<QLineEdit>(dialog, "eMonthBegin")->selectAll();
+    QTest::keyClicks(Find<QLineEdit>(dialog, "eMonthBegin"), QStringLiteral("12"));
+    EXPECT_EQ(Find<TUpDown>(dialog, "udMonthBegin")->value(), 12);
+    EXPECT_EQ(Find<QLabel>(dialog, "LDateSuffix")->text(), QStringLiteral("rd"));
+    QTest::keyClick(Find<TUpDown>(dialog, "udMonthBegin"), Qt::Key_Down);
+    EXPECT_EQ(Find<TUpDown>(dialog, "udMonthBegin")->value(), 11);
+    EXPECT_EQ(Find<QLabel>(dialog, "LDateSuffix")->text(), QStringLiteral("th"));
 
-    dialog.bOK->click();
+    Find<QPushButton>(dialog, "bOK")->click();
     EXPECT_EQ(SettingsFile->Read(Setting::monthoffset), 10);
 }
 
 TEST_F(SettingsTest, OkStoresEveryKeyInOrderAndAppliesThem) {
     env.CreateDataMine();
-    TFSettings dialog;
-    dialog.cbAdapters->setCurrentIndex(2); // wlan0
-    dialog.cCycleAdapters->setChecked(true);
-    dialog.cAlwaysOnTop->setChecked(true);
-    dialog.udIdle->setValue(17);
-    dialog.udDimFactor->setValue(80);
-    dialog.trackAverager->setValue(3);
-    dialog.udAccuracy->setValue(4);
-    dialog.udMonthBegin->setValue(15);
-    dialog.cClickThrough->setChecked(true);
+    TFSettings dialog(Objects());
+    Find<QComboBox>(dialog, "cbAdapters")->setCurrentIndex(2); // wlan0
+    Find<QCheckBox>(dialog, "cCycleAdapters")->setChecked(true);
+    Find<QCheckBox>(dialog, "cAlwaysOnTop")->setChecked(true);
+    Find<TUpDown>(dialog, "udIdle")->setValue(17);
+    Find<TUpDown>(dialog, "udDimFactor")->setValue(80);
+    Find<QSlider>(dialog, "trackAverager")->setValue(3);
+    Find<TUpDown>(dialog, "udAccuracy")->setValue(4);
+    Find<TUpDown>(dialog, "udMonthBegin")->setValue(15);
+    Find<QCheckBox>(dialog, "cClickThrough")->setChecked(true);
     // Keys new to config.ini are appended, so the file shows the order of writing.
     SettingsFile->DeleteKey(QStringLiteral("settings"), QStringLiteral("activeadapter"));
-    dialog.bOK->click();
+    Find<QPushButton>(dialog, "bOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     QStringList keys;
     for (const QString& line : Config().split(QLatin1Char('\n')))
@@ -354,10 +372,10 @@ TEST_F(SettingsTest, OkWithoutAnyAdapterStoresTheRestAndKeepsTheWatchedOne) {
     table.rows.clear();
     SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-09"));
     env.CreateDataMine();
-    TFSettings dialog;
-    EXPECT_EQ(dialog.cbAdapters->count(), 0);
-    dialog.udDimFactor->setValue(33);
-    dialog.bOK->click();
+    TFSettings dialog(Objects());
+    EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->count(), 0);
+    Find<TUpDown>(dialog, "udDimFactor")->setValue(33);
+    Find<QPushButton>(dialog, "bOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(env.messages.messages.empty());
     EXPECT_EQ(SettingsFile->Read(Setting::activeadapter), QStringLiteral("00-1A-2B-3C-4D-09"));
@@ -369,12 +387,12 @@ TEST_F(SettingsTest, CancelWritesNothing) {
     env.CreateDataMine();
     env.desktop.autostart = true;
     const QByteArray before = env.ReadFile(QStringLiteral("config.ini"));
-    TFSettings dialog;
-    dialog.cbAdapters->setCurrentIndex(3);
-    dialog.cAlwaysOnTop->setChecked(true);
-    dialog.cLoadOnStartup->setChecked(false);
-    dialog.udMonthBegin->setValue(9);
-    dialog.bCancel->click();
+    TFSettings dialog(Objects());
+    Find<QComboBox>(dialog, "cbAdapters")->setCurrentIndex(3);
+    Find<QCheckBox>(dialog, "cAlwaysOnTop")->setChecked(true);
+    Find<QCheckBox>(dialog, "cLoadOnStartup")->setChecked(false);
+    Find<TUpDown>(dialog, "udMonthBegin")->setValue(9);
+    Find<QPushButton>(dialog, "bCancel")->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(env.ReadFile(QStringLiteral("config.ini")), before);
     EXPECT_TRUE(env.desktop.autostart);
@@ -387,9 +405,9 @@ TEST_F(SettingsTest, TheAutostartEntryDecidesTheBoxAndOkWritesOrRemovesIt) {
     env.desktop.autostartProgram = QStringLiteral("/usr/bin/meterlyn");
     SettingsFile->Write(Setting::loadonstartup, false);
     {
-        TFSettings dialog;
-        EXPECT_TRUE(dialog.cLoadOnStartup->isChecked());
-        dialog.bOK->click();
+        TFSettings dialog(Objects());
+        EXPECT_TRUE(Find<QCheckBox>(dialog, "cLoadOnStartup")->isChecked());
+        Find<QPushButton>(dialog, "bOK")->click();
     }
     EXPECT_TRUE(SettingsFile->Read(Setting::loadonstartup));
     EXPECT_TRUE(env.desktop.autostart);
@@ -397,10 +415,10 @@ TEST_F(SettingsTest, TheAutostartEntryDecidesTheBoxAndOkWritesOrRemovesIt) {
 
     // Unchecked, OK removes it; once more without an entry does no harm.
     for (int round = 0; round < 2; ++round) {
-        TFSettings dialog;
-        EXPECT_EQ(dialog.cLoadOnStartup->isChecked(), round == 0);
-        dialog.cLoadOnStartup->setChecked(false);
-        dialog.bOK->click();
+        TFSettings dialog(Objects());
+        EXPECT_EQ(Find<QCheckBox>(dialog, "cLoadOnStartup")->isChecked(), round == 0);
+        Find<QCheckBox>(dialog, "cLoadOnStartup")->setChecked(false);
+        Find<QPushButton>(dialog, "bOK")->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(env.desktop.autostart);
         EXPECT_FALSE(SettingsFile->Read(Setting::loadonstartup));
@@ -411,34 +429,37 @@ TEST_F(SettingsTest, TheAutostartEntryDecidesTheBoxAndOkWritesOrRemovesIt) {
 TEST_F(SettingsTest, ComingBackToGeneralShowsTheWatchedAdapterAgain) {
     SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-01"));
     env.CreateDataMine();
-    TFSettings dialog;
-    ASSERT_EQ(dialog.cbAdapters->count(), 4);
-    EXPECT_EQ(dialog.cbAdapters->itemText(1), QStringLiteral("eth0 @00-1A-2B-3C-4D-01"));
-    EXPECT_EQ(dialog.cbAdapters->currentIndex(), 1);
-    dialog.cbAdapters->setCurrentIndex(3);
-    dialog.ContentPages->setCurrentWidget(dialog.pData);
-    dialog.ContentPages->setCurrentWidget(dialog.pGeneral);
-    EXPECT_EQ(dialog.cbAdapters->count(), 4);
-    EXPECT_EQ(dialog.cbAdapters->currentIndex(), 1);
+    TFSettings dialog(Objects());
+    ASSERT_EQ(Find<QComboBox>(dialog, "cbAdapters")->count(), 4);
+    EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->itemText(1),
+              QStringLiteral("eth0 @00-1A-2B-3C-4D-01"));
+    EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentIndex(), 1);
+    Find<QComboBox>(dialog, "cbAdapters")->setCurrentIndex(3);
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pData"));
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pGeneral"));
+    EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->count(), 4);
+    EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentIndex(), 1);
 }
 
 TEST_F(SettingsTest, AutoDetectSkipsAdaptersWithoutAddressOrTrafficBothWays) {
     env.CreateDataMine();
     {
-        TFSettings dialog;
-        EXPECT_EQ(dialog.cbAdapters->currentIndex(), 0); // loopback, chosen by the data mine
-        dialog.bAutoDetect->click();
-        EXPECT_EQ(dialog.cbAdapters->currentText(), QStringLiteral("wlan0 @00-1A-2B-3C-4D-02"));
+        TFSettings dialog(Objects());
+        EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentIndex(),
+                  0); // loopback, chosen by the data mine
+        Find<QPushButton>(dialog, "bAutoDetect")->click();
+        EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentText(),
+                  QStringLiteral("wlan0 @00-1A-2B-3C-4D-02"));
     }
     // An interface without hardware address goes by a key of its own (its name) and is still
     // skipped; with no adapter qualifying, the selection stays.
     DataMine->Adapters->List[0]->PhysicalAddress = QStringLiteral("lo");
     DataMine->Adapters->List[2]->LastIn = 0;
-    TFSettings dialog;
-    dialog.cbAdapters->setCurrentIndex(3);
-    dialog.bAutoDetect->click();
-    EXPECT_EQ(dialog.cbAdapters->currentIndex(), 3);
-    EXPECT_EQ(AutoDetectAdapter(QStringList{QStringLiteral("lo @lo")}), -1);
+    TFSettings dialog(Objects());
+    Find<QComboBox>(dialog, "cbAdapters")->setCurrentIndex(3);
+    Find<QPushButton>(dialog, "bAutoDetect")->click();
+    EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentIndex(), 3);
+    EXPECT_EQ(AutoDetectAdapter(DataMine, QStringList{QStringLiteral("lo @lo")}), -1);
 }
 
 TEST_F(SettingsTest, AutoDetectPrefersTheInterfaceOfTheDefaultRoute) {
@@ -480,12 +501,12 @@ TEST_F(SettingsTest, DeletingThemesAsksOnceForTheDefaultOnly) {
     for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
         WriteTheme(QString::fromLatin1(name));
     SettingsFile->Write(Setting::activetheme, QStringLiteral("Beta"));
-    TFSettings dialog;
-    dialog.ContentPages->setCurrentWidget(dialog.pThemes);
+    TFSettings dialog(Objects());
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
     ASSERT_EQ(Listed(dialog), (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
     Select(dialog, {"Alpha", "Beta", "Gamma"});
     env.messages.answers = {true, true};
-    dialog.bDeleteTheme->click();
+    Find<QPushButton>(dialog, "bDeleteTheme")->click();
     ASSERT_EQ(env.messages.messages.size(), 2u);
     EXPECT_EQ(env.messages.messages[0].caption, QStringLiteral("Delete"));
     EXPECT_EQ(env.messages.messages[0].text,
@@ -503,18 +524,18 @@ TEST_F(SettingsTest, DeletingKeepsTheDefaultOnNoAndEverythingOnAFirstNo) {
     for (const char* name : {"Alpha", "Beta", "Darvelo"})
         WriteTheme(QString::fromLatin1(name));
     SettingsFile->Write(Setting::activetheme, QStringLiteral("Beta"));
-    TFSettings dialog;
-    dialog.ContentPages->setCurrentWidget(dialog.pThemes);
+    TFSettings dialog(Objects());
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
     Select(dialog, {"Alpha", "Beta"});
     env.messages.answers = {false};
-    dialog.bDeleteTheme->click();
+    Find<QPushButton>(dialog, "bDeleteTheme")->click();
     EXPECT_EQ(Captions(), QStringList{"Delete"});
     EXPECT_EQ(Listed(dialog), (QStringList{"Alpha", "Beta", "Darvelo"}));
 
     env.messages.messages.clear();
     Select(dialog, {"Alpha", "Beta"});
     env.messages.answers = {true, false};
-    dialog.bDeleteTheme->click();
+    Find<QPushButton>(dialog, "bDeleteTheme")->click();
     EXPECT_EQ(Captions(), (QStringList{"Delete", "Delete Default"}));
     EXPECT_EQ(Listed(dialog), (QStringList{"Beta", "Darvelo"}));
 
@@ -523,7 +544,7 @@ TEST_F(SettingsTest, DeletingKeepsTheDefaultOnNoAndEverythingOnAFirstNo) {
     env.messages.messages.clear();
     Select(dialog, {"Darvelo"});
     env.messages.answers = {true};
-    dialog.bDeleteTheme->click();
+    Find<QPushButton>(dialog, "bDeleteTheme")->click();
     EXPECT_EQ(Captions(), QStringList{"Delete"});
     EXPECT_EQ(Listed(dialog), QStringList{"Beta"});
 
@@ -531,7 +552,7 @@ TEST_F(SettingsTest, DeletingKeepsTheDefaultOnNoAndEverythingOnAFirstNo) {
     env.messages.messages.clear();
     Select(dialog, {});
     WriteTheme(QStringLiteral("Added"));
-    dialog.bDeleteTheme->click();
+    Find<QPushButton>(dialog, "bDeleteTheme")->click();
     EXPECT_TRUE(env.messages.messages.empty());
     EXPECT_EQ(Listed(dialog), (QStringList{"Added", "Beta"}));
 }
@@ -542,11 +563,11 @@ TEST_F(SettingsTest, SetDefaultWritesAtOnceAndLoadsOnYes) {
     env.WriteFile(QStringLiteral("Themes/Broken/repositary.xml"), "<theme><element");
     TTheme theme;
     Theme = &theme;
-    TFSettings dialog;
-    dialog.ContentPages->setCurrentWidget(dialog.pThemes);
+    TFSettings dialog(Objects());
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
     Select(dialog, {"Other"});
     env.messages.answers = {false};
-    dialog.bSetActive->click();
+    Find<QPushButton>(dialog, "bSetActive")->click();
     EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Other"));
     EXPECT_EQ(theme.FileName(), QString());
     ASSERT_EQ(Captions(), QStringList{"Load Default"});
@@ -555,7 +576,7 @@ TEST_F(SettingsTest, SetDefaultWritesAtOnceAndLoadsOnYes) {
 
     Select(dialog, {"Good"});
     env.messages.answers = {true};
-    dialog.bSetActive->click();
+    Find<QPushButton>(dialog, "bSetActive")->click();
     EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Good"));
     EXPECT_EQ(theme.FileName(), ThemeFile(QStringLiteral("Good")));
 
@@ -563,7 +584,7 @@ TEST_F(SettingsTest, SetDefaultWritesAtOnceAndLoadsOnYes) {
     env.messages.messages.clear();
     Select(dialog, {"Broken"});
     env.messages.answers = {true};
-    dialog.bSetActive->click();
+    Find<QPushButton>(dialog, "bSetActive")->click();
     EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Broken"));
     ASSERT_EQ(Captions(), (QStringList{"Load Default", "Meterlyn"}));
     EXPECT_EQ(env.messages.messages[1].icon, MessageIcon::Error);
@@ -571,9 +592,9 @@ TEST_F(SettingsTest, SetDefaultWritesAtOnceAndLoadsOnYes) {
 }
 
 TEST_F(SettingsTest, ThemesFolderAndAddonsPageOpenOnTheDesktop) {
-    TFSettings dialog;
-    dialog.bGoThemes->click();
-    dialog.bDownloadThemes->click();
+    TFSettings dialog(Objects());
+    Find<QPushButton>(dialog, "bGoThemes")->click();
+    Find<QPushButton>(dialog, "bDownloadThemes")->click();
     EXPECT_EQ(shell.opened,
               (QStringList{env.DataPath() + QStringLiteral("Themes/"),
                            QStringLiteral("http://meterlyn.darvelo.example/products/meterlyn/2-0/"
@@ -581,21 +602,24 @@ TEST_F(SettingsTest, ThemesFolderAndAddonsPageOpenOnTheDesktop) {
 }
 
 TEST_F(SettingsTest, TheDownloadPageDoublesTheWidthOnlyWhileItIsShown) {
-    TFSettings dialog;
+    TFSettings dialog(Objects());
     const QSize normal = dialog.NormalSize();
-    dialog.ContentPages->setCurrentWidget(dialog.pThemes);
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
     EXPECT_EQ(dialog.size(), normal);
-    dialog.pThemesContent->setCurrentWidget(dialog.pDownload);
+    Find<QTabWidget>(dialog, "pThemesContent")
+        ->setCurrentWidget(Find<QWidget>(dialog, "pDownload"));
     EXPECT_EQ(dialog.size(), QSize(normal.width() * 2, normal.height()));
-    dialog.pThemesContent->setCurrentWidget(dialog.pLibrary);
+    Find<QTabWidget>(dialog, "pThemesContent")->setCurrentWidget(Find<QWidget>(dialog, "pLibrary"));
     EXPECT_EQ(dialog.size(), normal);
 
-    dialog.pThemesContent->setCurrentWidget(dialog.pDownload);
-    dialog.ContentPages->setCurrentWidget(dialog.pData);
+    Find<QTabWidget>(dialog, "pThemesContent")
+        ->setCurrentWidget(Find<QWidget>(dialog, "pDownload"));
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pData"));
     EXPECT_EQ(dialog.size(), normal);
     // Back on Themes the Library is shown, at the normal width.
-    dialog.ContentPages->setCurrentWidget(dialog.pThemes);
-    EXPECT_EQ(dialog.pThemesContent->currentWidget(), dialog.pLibrary);
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
+    EXPECT_EQ(Find<QTabWidget>(dialog, "pThemesContent")->currentWidget(),
+              Find<QWidget>(dialog, "pLibrary"));
     EXPECT_EQ(dialog.size(), normal);
     EXPECT_FALSE(dialog.Fetching());
 }
@@ -606,23 +630,29 @@ TEST_F(SettingsTest, TheDownloadPageShowsTheSitesPageWithLinksForTheBrowser) {
                    "<html><body><h1>Theme packs</h1><p>Caf\xe9</p>"
                    "<a href=\"/themes/blue.dtp\">Blue</a><img src=\"file:///etc/hostname\">"
                    "</body></html>";
-    TFSettings::SetAddonsServer(QStringLiteral("127.0.0.1"), server.Port());
-    TFSettings dialog;
-    dialog.ContentPages->setCurrentWidget(dialog.pThemes);
-    dialog.pThemesContent->setCurrentWidget(dialog.pDownload);
+    TAddonsPage::SetAddonsServer(QStringLiteral("127.0.0.1"), server.Port());
+    TFSettings dialog(Objects());
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
+    Find<QTabWidget>(dialog, "pThemesContent")
+        ->setCurrentWidget(Find<QWidget>(dialog, "pDownload"));
     ASSERT_TRUE(WaitFor([&] {
-        return dialog.Browser->toPlainText().contains(QStringLiteral("Theme packs"));
-    })) << dialog.Browser->toPlainText().toStdString();
+        return Find<TPageViewer>(dialog, "Browser")
+            ->toPlainText()
+            .contains(QStringLiteral("Theme packs"));
+    })) << Find<TPageViewer>(dialog, "Browser")->toPlainText().toStdString();
     EXPECT_TRUE(server.request.startsWith("GET /products/meterlyn/2-0/addons.php HTTP/1.0\r\n"));
-    EXPECT_TRUE(dialog.Browser->toPlainText().contains(QStringLiteral("Caf\u00e9")));
+    EXPECT_TRUE(
+        Find<TPageViewer>(dialog, "Browser")->toPlainText().contains(QStringLiteral("Caf\u00e9")));
     // The page in the data folder was only on its way.
     EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("addons.htm")));
 
-    Q_EMIT dialog.Browser->anchorClicked(QUrl(QStringLiteral("/themes/blue.dtp")));
-    Q_EMIT dialog.Browser->anchorClicked(QUrl(QStringLiteral("file:///etc/hostname")));
+    Q_EMIT Find<TPageViewer>(dialog, "Browser")
+        ->anchorClicked(QUrl(QStringLiteral("/themes/blue.dtp")));
+    Q_EMIT Find<TPageViewer>(dialog, "Browser")
+        ->anchorClicked(QUrl(QStringLiteral("file:///etc/hostname")));
     EXPECT_EQ(shell.opened,
               QStringList{QStringLiteral("http://meterlyn.darvelo.example/themes/blue.dtp")});
-    EXPECT_TRUE(dialog.Browser
+    EXPECT_TRUE(Find<TPageViewer>(dialog, "Browser")
                     ->loadResource(QTextDocument::ImageResource,
                                    QUrl(QStringLiteral("file:///etc/hostname")))
                     .isNull());
@@ -637,23 +667,34 @@ TEST_F(SettingsTest, TheDownloadPageSaysSoWhenTheSiteCannotBeReached) {
     };
     for (const QByteArray& reply : replies) {
         server.reply = reply;
-        TFSettings::SetAddonsServer(QStringLiteral("127.0.0.1"), server.Port());
-        TFSettings dialog;
-        dialog.ContentPages->setCurrentWidget(dialog.pThemes);
-        dialog.pThemesContent->setCurrentWidget(dialog.pDownload);
+        TAddonsPage::SetAddonsServer(QStringLiteral("127.0.0.1"), server.Port());
+        TFSettings dialog(Objects());
+        Find<QTabWidget>(dialog, "ContentPages")
+            ->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
+        Find<QTabWidget>(dialog, "pThemesContent")
+            ->setCurrentWidget(Find<QWidget>(dialog, "pDownload"));
         EXPECT_TRUE(WaitFor([&] {
-            return dialog.Browser->toPlainText().contains(QStringLiteral("could not be loaded"));
+            return Find<TPageViewer>(dialog, "Browser")
+                ->toPlainText()
+                .contains(QStringLiteral("could not be loaded"));
         })) << reply.toStdString();
-        EXPECT_TRUE(dialog.Browser->toPlainText().contains(TFSettings::AddonsPageUrl()));
-        EXPECT_FALSE(dialog.Browser->toPlainText().contains(QStringLiteral("Theme packs")));
+        EXPECT_TRUE(Find<TPageViewer>(dialog, "Browser")
+                        ->toPlainText()
+                        .contains(TAddonsPage::AddonsPageUrl()));
+        EXPECT_FALSE(Find<TPageViewer>(dialog, "Browser")
+                         ->toPlainText()
+                         .contains(QStringLiteral("Theme packs")));
     }
     // Nobody listening at all.
-    TFSettings::SetAddonsServer(QStringLiteral("127.0.0.1"), ClosedPort());
-    TFSettings dialog;
-    dialog.ContentPages->setCurrentWidget(dialog.pThemes);
-    dialog.pThemesContent->setCurrentWidget(dialog.pDownload);
+    TAddonsPage::SetAddonsServer(QStringLiteral("127.0.0.1"), ClosedPort());
+    TFSettings dialog(Objects());
+    Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
+    Find<QTabWidget>(dialog, "pThemesContent")
+        ->setCurrentWidget(Find<QWidget>(dialog, "pDownload"));
     EXPECT_TRUE(WaitFor([&] {
-        return dialog.Browser->toPlainText().contains(QStringLiteral("could not be loaded"));
+        return Find<TPageViewer>(dialog, "Browser")
+            ->toPlainText()
+            .contains(QStringLiteral("could not be loaded"));
     }));
     EXPECT_TRUE(env.messages.messages.empty());
 }
@@ -667,16 +708,16 @@ TEST_F(SettingsTest, ResetWipesTheDataFolderReadOnlyFilesIncludedAndEndsTheProgr
     QFile::setPermissions(theme, QFile::ReadOwner | QFile::ExeOwner);
     QFile::setPermissions(env.DataPath() + QStringLiteral("config.ini"), QFile::ReadOwner);
 
-    TFSettings dialog;
+    TFSettings dialog(Objects());
     // Anything but Yes leaves everything.
-    dialog.Reset->click();
+    Find<QPushButton>(dialog, "Reset")->click();
     EXPECT_TRUE(QFileInfo::exists(theme + QStringLiteral("/repositary.xml")));
     EXPECT_EQ(ended, 0);
 
     env.messages.messages.clear();
     env.messages.answers = {true};
     dialog.show();
-    dialog.Reset->click();
+    Find<QPushButton>(dialog, "Reset")->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(QFileInfo::exists(env.DataPath()));
     ASSERT_EQ(Captions(), (QStringList{"Reset", "Restart"}));
@@ -699,10 +740,10 @@ TEST_F(SettingsTest, ResetRefusesADataFolderHoldingTheHomeFolder) {
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home));
     env.WriteFile(QStringLiteral("Logs/00-1A-2B-3C-4D-02.dat"), QByteArray(24, '\0'));
-    TFSettings dialog;
+    TFSettings dialog(Objects());
     dialog.show();
     env.messages.answers = {true};
-    dialog.Reset->click();
+    Find<QPushButton>(dialog, "Reset")->click();
     qputenv("HOME", savedHome);
 
     ASSERT_EQ(Captions(), (QStringList{"Reset", "Meterlyn"}));
@@ -732,8 +773,8 @@ TEST_F(SettingsTest, TheMenuCommandAppliesTheMainElementAndAlwaysOnTop) {
             if (auto* dialog = qobject_cast<TFSettings*>(w); dialog && dialog->isVisible()) {
                 shown = true;
                 EXPECT_EQ(dialog->parentWidget(), &display);
-                dialog->cAlwaysOnTop->setChecked(true);
-                dialog->bOK->click();
+                Find<QCheckBox>(*dialog, "cAlwaysOnTop")->setChecked(true);
+                Find<QPushButton>(*dialog, "bOK")->click();
             }
     });
     display.Commands().Settings();

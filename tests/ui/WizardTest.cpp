@@ -3,7 +3,7 @@
 #include "config/SettingsFile.h"
 #include "support/ScriptedInterfaceTable.h"
 #include "support/TestSupport.h"
-#include "ui/settings/Settings.h"
+#include "ui/settings/UpDown.h"
 #include "usage/DataMine.h"
 
 #include <QComboBox>
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(WizardTest, HasItsControlsAndNoCloseBox) {
     env.CreateDataMine();
-    TFWizard wizard;
+    TFWizard wizard({nullptr, SettingsFile, DataMine});
     EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Setup"));
     EXPECT_EQ(wizard.size(), QSize(422, 174));
     EXPECT_FALSE(wizard.windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -64,7 +64,7 @@ TEST_F(WizardTest, HasItsControlsAndNoCloseBox) {
 
 TEST_F(WizardTest, NextBackAndFinishCaptionsFollowThePage) {
     env.CreateDataMine();
-    TFWizard wizard;
+    TFWizard wizard({nullptr, SettingsFile, DataMine});
     EXPECT_EQ(wizard.BNext->text(), QStringLiteral("&Next"));
     EXPECT_EQ(wizard.BBack->text(), QStringLiteral("&Back"));
     EXPECT_FALSE(wizard.BBack->isEnabled());
@@ -87,7 +87,7 @@ TEST_F(WizardTest, NextBackAndFinishCaptionsFollowThePage) {
 
 TEST_F(WizardTest, TheMonthStartSuffixFollowsTheArrows) {
     env.CreateDataMine();
-    TFWizard wizard;
+    TFWizard wizard({nullptr, SettingsFile, DataMine});
     wizard.BNext->click();
     wizard.udMonthBegin->setValue(21);
     QTest::keyClick(wizard.udMonthBegin, Qt::Key_Up);
@@ -100,7 +100,7 @@ TEST_F(WizardTest, TheMonthStartSuffixFollowsTheArrows) {
 
 TEST_F(WizardTest, FinishWritesBothKeysAndWatchesTheAdapter) {
     env.CreateDataMine();
-    TFWizard wizard;
+    TFWizard wizard({nullptr, SettingsFile, DataMine});
     wizard.show();
     wizard.bAutoSelect->click(); // lo has no address, eth0 received nothing
     EXPECT_EQ(wizard.cbAdapters->currentIndex(), 2);
@@ -119,7 +119,7 @@ TEST_F(WizardTest, FinishWritesBothKeysAndWatchesTheAdapter) {
 TEST_F(WizardTest, WithoutAnyAdapterFinishKeepsTheWizardOpen) {
     table.rows.clear();
     env.CreateDataMine();
-    TFWizard wizard;
+    TFWizard wizard({nullptr, SettingsFile, DataMine});
     wizard.show();
     wizard.bAutoSelect->click();
     wizard.BNext->click();

@@ -40,7 +40,6 @@ public:
     void Dim();
     void Undim();
     void RefreshThemeMenu() { menu_.RefreshThemeMenu(); }
-    void CreateNewTheme() { commands_.CreateNewTheme(); }
     void SetHint(const QString& text) override;
     TSurfaceColour GlassColour() const override { return glassColour_; }
     bool GlassSheetOn() const override { return glass_; }

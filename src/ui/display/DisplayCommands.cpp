@@ -15,6 +15,8 @@
 #include "ui/display/Display.h"
 #include "ui/logs/LogManager.h"
 #include "ui/settings/Settings.h"
+#include "ui/settings/ThemeCommands.h"
+#include "usage/DataMine.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -31,15 +33,7 @@ void TDisplayCommands::DesignActive() {
 }
 
 void TDisplayCommands::CreateNewTheme() {
-    const QString name =
-        Dialogs().PromptForText(QStringLiteral("Enter a name for the new theme"),
-                                QStringLiteral("Theme Name"), QStringLiteral("Untitled Theme"));
-    // An empty or cancelled answer ends the command silently; a refused one says why.
-    if (!Theme || !AcceptThemeName(name))
-        return;
-    Theme->CreateTheme(name);
-    if (SettingsFile)
-        SettingsFile->Write(Setting::activetheme, name);
+    ::CreateNewTheme(Theme, SettingsFile);
     display_.RefreshThemeMenu();
 }
 
@@ -76,7 +70,7 @@ void TDisplayCommands::SelectTheme(const QString& caption) {
 
 void TDisplayCommands::Settings() {
     {
-        TFSettings dialog(&display_, &display_);
+        TFSettings dialog({Theme, SettingsFile, DataMine}, &display_);
         dialog.exec();
     }
     // The dialog may have changed it; a reset leaves the default.

@@ -4,6 +4,7 @@
 #include "ui/widgets/FormWidgets.h"
 #include "usage/DataMine.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -50,8 +52,11 @@ quint64 TQuotaPage::UnitFactor(int unit) {
     return quint64(1) << (20 + 10 * std::clamp(unit, 0, 2));
 }
 
-TQuotaPage::TQuotaPage(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("pQuota"));
+TQuotaPage::TQuotaPage(const TProgramObjects& objects)
+    : TSettingsPage(QStringLiteral("pQuota"), QStringLiteral("Quota"),
+                    QIcon::fromTheme(QStringLiteral("network-wireless"),
+                                     QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon))),
+      objects_(objects) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     page->addWidget(Caption(QStringLiteral("Adapters:"), this));
@@ -93,7 +98,7 @@ void TQuotaPage::Load() {
     const QSignalBlocker block(lQuotaAdapters);
     lQuotaAdapters->clear();
     QStringList entries;
-    const int watched = DataMine ? DataMine->ListAdapters(&entries) : 0;
+    const int watched = objects_.dataMine ? objects_.dataMine->ListAdapters(&entries) : 0;
     QStringList keys;
     for (const QString& entry : entries) {
         const QString key = entry.mid(entry.indexOf(QLatin1Char('@')) + 1);
@@ -101,9 +106,9 @@ void TQuotaPage::Load() {
         item->setData(kKeyRole, key);
         keys << key;
     }
-    if (SettingsFile) {
+    if (TSettingsFile* settings = objects_.settings) {
         // Caps of adapters that are not here now stay editable.
-        for (const QString& key : CappedAdapters(*SettingsFile)) {
+        for (const QString& key : CappedAdapters(*settings)) {
             if (!keys.contains(key)) {
                 auto* item = new QListWidgetItem(key, lQuotaAdapters);
                 item->setData(kKeyRole, key);
@@ -111,7 +116,7 @@ void TQuotaPage::Load() {
             }
         }
         for (const QString& key : keys)
-            stored_[key] = ReadQuota(*SettingsFile, key);
+            stored_[key] = ReadQuota(*settings, key);
     }
     edited_ = stored_;
     lQuotaAdapters->setCurrentRow(lQuotaAdapters->count() > 0 ? watched : -1);
@@ -120,14 +125,14 @@ void TQuotaPage::Load() {
 
 bool TQuotaPage::Save() {
     Take(shown_);
-    if (!SettingsFile)
+    if (!objects_.settings)
         return false;
     bool ok = true;
     for (const auto& [key, quota] : edited_) {
         const auto stored = stored_.find(key);
         if (stored != stored_.end() && stored->second == quota)
             continue;
-        ok = WriteQuota(*SettingsFile, key, quota) && ok;
+        ok = WriteQuota(*objects_.settings, key, quota) && ok;
     }
     stored_ = edited_;
     return ok;

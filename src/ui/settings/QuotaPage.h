@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/ProgramObjects.h"
+#include "ui/settings/SettingsPage.h"
 #include "usage/Quota.h"
 
 #include <QString>
-#include <QWidget>
 #include <map>
 
 class QComboBox;
@@ -14,10 +15,10 @@ class QListWidget;
 // The "Quota" page of the settings dialog: a data cap per adapter. The controls show the cap of
 // the adapter chosen in the list; what is edited is kept per adapter until the dialog's OK
 // stores it (Save), so Cancel leaves config.ini as it was.
-class TQuotaPage final : public QWidget {
+class TQuotaPage final : public TSettingsPage {
     Q_OBJECT
 public:
-    explicit TQuotaPage(QWidget* parent = nullptr);
+    explicit TQuotaPage(const TProgramObjects& objects);
 
     // The adapters of the data mine and any other adapter that has a cap, with their caps.
     void Load();
@@ -41,6 +42,7 @@ private:
     void Take(const QString& key);
     void AdapterChanged();
 
+    TProgramObjects objects_;
     std::map<QString, TQuota> stored_; // as config.ini holds them
     std::map<QString, TQuota> edited_;
     QString shown_; // the adapter the controls belong to

@@ -3,7 +3,8 @@
 #include "config/SettingsFile.h"
 #include "config/Toolbox.h"
 #include "ui/dialogs/Icons.h"
-#include "ui/settings/Settings.h"
+#include "ui/settings/AdapterList.h"
+#include "ui/settings/UpDown.h"
 #include "usage/DataMine.h"
 
 #include <QComboBox>
@@ -18,8 +19,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-TFWizard::TFWizard(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TFWizard::TFWizard(const TProgramObjects& objects, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      objects_(objects) {
     // A title bar without a system menu, so without a close box.
     setObjectName(QStringLiteral("FWizard"));
     setWindowTitle(QStringLiteral("Setup"));
@@ -109,7 +111,7 @@ void TFWizard::FormCreate() {
     Pages->setCurrentWidget(pAdapter);
     pAdapterShow();
     // The data mine has chosen a default already; it comes first.
-    FillAdapterList(*cbAdapters);
+    FillAdapterList(objects_.dataMine, *cbAdapters);
 }
 
 void TFWizard::ShowPage(int index) {
@@ -155,7 +157,7 @@ void TFWizard::BBackClick() {
 }
 
 void TFWizard::bAutoSelectClick() {
-    SelectAutoDetectedAdapter(*cbAdapters);
+    SelectAutoDetectedAdapter(objects_.dataMine, *cbAdapters);
 }
 
 void TFWizard::udMonthBeginChangingEx(int value) {
@@ -165,12 +167,14 @@ void TFWizard::udMonthBeginChangingEx(int value) {
 void TFWizard::FinishWizard() {
     // Any failure leaves the wizard open, without a word; what was written stays written.
     try {
-        if (cbAdapters->currentIndex() < 0 || !DataMine || !SettingsFile)
+        TDataMine* dataMine = objects_.dataMine;
+        TSettingsFile* settings = objects_.settings;
+        if (cbAdapters->currentIndex() < 0 || !dataMine || !settings)
             throw std::runtime_error("no adapter to watch");
         const QString key = AdapterKeyOf(cbAdapters->currentText());
-        DataMine->SelectAdapter(key);
-        if (!SettingsFile->Write(Setting::monthoffset, udMonthBegin->value() - 1) ||
-            !SettingsFile->Write(Setting::activeadapter, key))
+        dataMine->SelectAdapter(key);
+        if (!settings->Write(Setting::monthoffset, udMonthBegin->value() - 1) ||
+            !settings->Write(Setting::activeadapter, key))
             throw std::runtime_error("settings not written");
         accept();
     } catch (...) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramObjects.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -18,7 +20,7 @@ public:
     static constexpr int ClientWidth = 422;
     static constexpr int ClientHeight = 174;
 
-    explicit TFWizard(QWidget* parent = nullptr);
+    explicit TFWizard(const TProgramObjects& objects, QWidget* parent = nullptr);
 
     QLabel* Image;
     QStackedWidget* Pages;
@@ -45,4 +47,6 @@ private:
     void bAutoSelectClick();
     void udMonthBeginChangingEx(int value);
     void FinishWizard();
+
+    TProgramObjects objects_;
 };

@@ -1,4 +1,4 @@
-#include "ui/QtDialogs.h"
+#include "ui/dialogs/QtDialogs.h"
 
 #include "ui/dialogs/Prompt.h"
 

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "config/DataFolder.h"
+#include "config/DataReset.h"
 #include "config/FolderTree.h"
 #include "config/Product.h"
 #include "config/SettingsFile.h"
@@ -287,6 +288,6 @@ void TProgram::ShutDown() {
     });
     // A usage log saves itself when it is freed, folders and all; what that wrote goes again.
     if (wiped)
-        Guard("keeping the data folder empty", [] { DeleteFolderTree(DataFolder()); });
+        Guard("keeping the data folder empty", [] { ResetDataFolder(DataFolder()); });
     DiscardPostedMessages();
 }

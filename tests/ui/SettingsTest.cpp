@@ -34,6 +34,7 @@
 #include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 using Row = ScriptedInterfaceTable;
@@ -732,6 +733,77 @@ TEST_F(SettingsTest, ResetWipesTheDataFolderReadOnlyFilesIncludedAndEndsTheProgr
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(DataFolderWiped());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(SettingsTest, ResetDeletesOnlyWhatTheProgramMadeInTheDataFolder) {
+    env.CreateDataMine();
+    const QStringList made = {
+        QStringLiteral("Logs/00-1A-2B-3C-4D-02.dat"),
+        QStringLiteral("Logs/00-1A-2B-3C-4D-02.dat.journal"),
+        QStringLiteral("Logs/00-1A-2B-3C-4D-02.dat.damaged.2"),
+        QStringLiteral("Logs/.00-1A-2B-3C-4D-02.dat.k3j9x.new"),
+        QStringLiteral("Themes/Mine/repositary.xml"),
+        QStringLiteral("Themes.partial/Half/repositary.xml"),
+        QStringLiteral("meterlyn.xml"),
+        QStringLiteral("meterlynsetup.deb"),
+        QStringLiteral("addons.htm"),
+        QStringLiteral(".config.ini.5zq1.new"),
+    };
+    const QStringList others = {
+        QStringLiteral("Letter.odt"),
+        QStringLiteral("Photos/beach.jpg"),
+        QStringLiteral("Logs/notes.txt"),
+        QStringLiteral("config.ini.bak"),
+    };
+    for (const QString& file : made + others)
+        env.WriteFile(file, "x");
+
+    TFSettings dialog(Objects());
+    dialog.show();
+    env.messages.answers = {true};
+    Find<QPushButton>(dialog, "Reset")->click();
+
+    EXPECT_EQ(Captions(), (QStringList{"Reset", "Restart"}));
+    for (const QString& file : made)
+        EXPECT_FALSE(QFileInfo::exists(env.DataPath() + file)) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("config.ini")));
+    EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("Themes")));
+    for (const QString& file : others)
+        EXPECT_EQ(env.ReadFile(file), "x") << file.toStdString();
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(DataFolderWiped());
+}
+
+TEST_F(SettingsTest, ResetRefusesAFolderOthersMayWriteInto) {
+    const QString folder = env.DataPath().chopped(1);
+    // World-writable, sticky (as /tmp is), and both.
+    for (const mode_t mode : {mode_t(0777), mode_t(01700), mode_t(01777)}) {
+        env.messages.messages.clear();
+        env.WriteFile(QStringLiteral("Logs/00-1A-2B-3C-4D-02.dat"), QByteArray(24, '\0'));
+        env.WriteFile(QStringLiteral("config.ini"), "[settings]\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        TFSettings dialog(Objects());
+        dialog.show();
+        env.messages.answers = {true};
+        Find<QPushButton>(dialog, "Reset")->click();
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+
+        ASSERT_EQ(Captions(), (QStringList{"Reset", "Meterlyn"})) << mode;
+        EXPECT_EQ(env.messages.messages[1].icon, MessageIcon::Error);
+        EXPECT_TRUE(env.messages.messages[1].text.contains(folder))
+            << env.messages.messages[1].text.toStdString();
+        // The question stays as it was.
+        EXPECT_EQ(env.messages.messages[0].text,
+                  QStringLiteral("Are you sure you want to restore Meterlyn to its default "
+                                 "state?\r\n\r\nAll logs, themes and settings will be "
+                                 "permanently lost"));
+        EXPECT_TRUE(
+            QFileInfo::exists(env.DataPath() + QStringLiteral("Logs/00-1A-2B-3C-4D-02.dat")));
+        EXPECT_TRUE(QFileInfo::exists(env.DataPath() + QStringLiteral("config.ini")));
+        EXPECT_EQ(ended, 0);
+        EXPECT_FALSE(DataFolderWiped());
+        EXPECT_TRUE(dialog.isVisible());
+    }
 }
 
 TEST_F(SettingsTest, ResetRefusesADataFolderHoldingTheHomeFolder) {

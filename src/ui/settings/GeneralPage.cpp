@@ -1,6 +1,7 @@
 #include "ui/settings/GeneralPage.h"
 
 #include "config/DataFolder.h"
+#include "config/DataReset.h"
 #include "config/FolderTree.h"
 #include "config/Product.h"
 #include "config/SettingsFile.h"
@@ -203,7 +204,7 @@ void TGeneralPage::ResetClick() {
         return;
     bool deleted = false;
     Guarded([&deleted] {
-        DeleteFolderTree(DataFolder());
+        ResetDataFolder(DataFolder());
         deleted = true;
     });
     // A failure was reported; the program goes on with what is left.

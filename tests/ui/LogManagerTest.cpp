@@ -4,6 +4,7 @@
 #include "support/ScriptedInterfaceTable.h"
 #include "support/TestSupport.h"
 #include "support/TwoAdapters.h"
+#include "ui/UiTestSupport.h"
 #include "ui/display/Display.h"
 #include "usage/DataMine.h"
 #include "usage/UsageReport.h"
@@ -449,4 +450,19 @@ TEST_F(LogManagerTest, TheMenuOpensTheLogManager) {
     EXPECT_TRUE(shown);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TLogManager*>(w), nullptr);
+}
+
+TEST_F(LogManagerTest, ItsBoxesAreItsOwn) {
+    Start({}, FiveDays());
+    RealBoxes boxes;
+    TDisplay display;
+    display.show();
+    TLogManager m(&display);
+    m.show();
+    TShownBox seen;
+    WhenBoxShows(seen);
+    m.bDeleteAll->click();
+    ASSERT_TRUE(seen.shown);
+    // Not the display window behind it, nor the screen: an always-on-top display would hide it.
+    EXPECT_EQ(seen.owner, &m);
 }

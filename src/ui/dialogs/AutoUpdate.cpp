@@ -5,6 +5,7 @@
 #include "seams/Clock.h"
 #include "seams/Messages.h"
 #include "seams/Shell.h"
+#include "ui/MainWindow.h"
 #include "updates/UpdateFiles.h"
 #include "updates/UpdateSignature.h"
 
@@ -110,8 +111,7 @@ TFAutoUpdate::TFAutoUpdate(bool silent, QWidget* parent)
     Grow(ClientHeight);
 
     // Centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreWindow(*this, nullptr);
 
     watchdog_.setObjectName(QStringLiteral("Watchdog"));
     connect(&watchdog_, &QTimer::timeout, this, &TFAutoUpdate::Watch);

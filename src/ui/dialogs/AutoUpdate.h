@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/MessageBoxes.h"
 #include "updates/HTTPGet.h"
 #include "updates/UpdateDefinition.h"
 
@@ -93,6 +94,8 @@ private:
     TMirror mirror_;
     QString installer_;
     THTTPGet http_;
+    // Boxes raised by the download while the window is shown are the window's.
+    TBoxOwner boxOwner_{*this};
 };
 
 // Opens the update window. Interactive checks show it modally at once; silent ones (at start)

@@ -6,6 +6,7 @@
 #include "seams/Dialogs.h"
 #include "seams/Messages.h"
 #include "ui/GeneralError.h"
+#include "ui/MainWindow.h"
 #include "ui/dialogs/Icons.h"
 #include "usage/DataMine.h"
 #include "usage/UsageReport.h"
@@ -272,8 +273,7 @@ void TLogManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!centred_) {
         centred_ = true;
-        if (const QScreen* s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        CentreWindow(*this, nullptr);
     }
     Update->start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MessageBoxes.h"
+
 #include <QColor>
 #include <QDialog>
 
@@ -63,4 +65,6 @@ private:
     TDayListModel* days_; // owned by the window
     TArchive* log_ = nullptr;
     bool centred_ = false;
+    // Boxes raised by its commands are the window's.
+    TBoxOwner boxOwner_{*this};
 };

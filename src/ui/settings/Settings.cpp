@@ -4,6 +4,7 @@
 #include "config/SettingsFile.h"
 #include "theme/Theme.h"
 #include "ui/GeneralError.h"
+#include "ui/MainWindow.h"
 #include "ui/settings/DataPage.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/QuotaPage.h"
@@ -79,8 +80,7 @@ TFSettings::TFSettings(const TProgramObjects& objects, QWidget* parent)
     setFixedSize(normalSize_);
 
     // Centred on the screen, not on the display window.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreWindow(*this, nullptr);
 
     FormCreate();
     connect(pages_, &QTabWidget::currentChanged, this, &TFSettings::PageChanged);

@@ -2,6 +2,7 @@
 
 #include "config/SettingsFile.h"
 #include "config/Toolbox.h"
+#include "ui/MainWindow.h"
 #include "ui/dialogs/Icons.h"
 #include "ui/settings/AdapterList.h"
 #include "ui/settings/UpDown.h"
@@ -101,8 +102,7 @@ TFWizard::TFWizard(const TProgramObjects& objects, QWidget* parent)
     connect(bAutoSelect, &QPushButton::clicked, this, &TFWizard::bAutoSelectClick);
     connect(udMonthBegin, &TUpDown::Stepped, this, &TFWizard::udMonthBeginChangingEx);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreWindow(*this, nullptr);
 
     FormCreate();
 }

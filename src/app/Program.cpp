@@ -115,6 +115,9 @@ void TProgram::StartUp() {
     DataMine = dataMine_.get();
 
     RunFirstRunWizard();
+    // Ended in the wizard: no themes copied, no window, nothing written.
+    if (ending_ && ending_())
+        return;
 
     // The main window; from now on a second start finds this instance.
     if (!headless_) {

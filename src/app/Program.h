@@ -3,6 +3,7 @@
 #include "config/Errors.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLocalSocket;
@@ -28,6 +29,9 @@ public:
     TProgram& operator=(const TProgram&) = delete;
 
     void StartUp();
+    // Asked after each dialog of start-up: true once the program is to end (a termination
+    // signal came while the dialog was open). Start-up then stops there, writing nothing more.
+    void SetEnding(std::function<bool()> ending) { ending_ = std::move(ending); }
     // Saves the theme, the usage logs and the settings, each on its own: a step that fails does
     // not keep the next from running. Then frees every object. Runs once; later calls do nothing.
     void ShutDown();
@@ -51,6 +55,7 @@ private:
     // it stays taken: the logs are then only read, and taken as soon as they are free.
     bool TakeLogs();
 
+    std::function<bool()> ending_;
     bool headless_;
     bool shutDown_ = false;
     bool firstRun_ = false;

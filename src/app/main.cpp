@@ -313,6 +313,7 @@ int main(int argc, char** argv) {
                           : nullptr;
         });
         SetNotifications(&notifier);
+        program.SetEnding([&terminating] { return terminating; });
         // A package named on the command line comes before anything else of start-up; a switch
         // to it only marks it as the theme start-up loads first.
         if (!argument.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -80,6 +81,18 @@ TEST(FirstRun, TheWizardComesFirstUntilItIsFinished) {
         // Closed without Finish: no usage month was chosen, so the next start asks again.
         EXPECT_FALSE(Config(data).contains("monthoffset=")) << start;
     }
+}
+
+TEST(FirstRun, ATerminationSignalInTheWizardEndsTheProgramThere) {
+    QTemporaryDir data;
+    StartedProgram run(data.path());
+    ASSERT_TRUE(run.WaitFor(kWizardShown)) << run.output.toStdString();
+    const QByteArray config = Config(data);
+    EXPECT_TRUE(run.Terminate()) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(kRunning));
+    // No themes copied, no window made, no position written.
+    EXPECT_EQ(Config(data).toStdString(), config.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/Themes")));
 }
 
 TEST(FirstRun, NoWizardOnceBothKeysAreThere) {

@@ -11,6 +11,7 @@
 #include "ui/settings/AdapterList.h"
 #include "ui/settings/SettingsBinder.h"
 #include "ui/settings/UpDown.h"
+#include "ui/widgets/FormWidgets.h"
 #include "usage/DataMine.h"
 
 #include <QApplication>
@@ -25,19 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QCheckBox* CheckBox(const char* name, const QString& caption, QWidget* parent) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 QIcon PageIcon() {
     return QIcon::fromTheme(QStringLiteral("preferences-system"),
                             QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
@@ -61,10 +49,11 @@ TGeneralPage::TGeneralPage(const TProgramObjects& objects, TSettingsBinder& bind
     adapters_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     adapters_->setMinimumContentsLength(20);
     adapterGrid->addWidget(adapters_, 1, 0);
-    QPushButton* autoDetect = Button("bAutoDetect", QStringLiteral("Auto-Detect"), adapters);
+    QPushButton* autoDetect =
+        NewButton(QStringLiteral("bAutoDetect"), QStringLiteral("Auto-Detect"), adapters);
     adapterGrid->addWidget(autoDetect, 1, 1);
-    QCheckBox* cycle = CheckBox(
-        "cCycleAdapters",
+    QCheckBox* cycle = NewCheck(
+        QStringLiteral("cCycleAdapters"),
         QStringLiteral("Cycle active adapters when I double click the display window"), adapters);
     adapterGrid->addWidget(cycle, 2, 0, 1, 2);
     adapterGrid->setColumnStretch(0, 1);
@@ -92,7 +81,8 @@ TGeneralPage::TGeneralPage(const TProgramObjects& objects, TSettingsBinder& bind
     binder.Bind(*cycle, Setting::cycleadapters);
     int at = 0;
     for (const auto& b : boxes) {
-        QCheckBox* box = CheckBox(b.name, QString::fromLatin1(b.caption), appearance);
+        QCheckBox* box =
+            NewCheck(QLatin1String(b.name), QString::fromLatin1(b.caption), appearance);
         grid->addWidget(box, at / 2, at % 2);
         ++at;
         if (&b.setting == &Setting::loadonstartup)
@@ -111,7 +101,8 @@ TGeneralPage::TGeneralPage(const TProgramObjects& objects, TSettingsBinder& bind
         });
 
     auto* idle = new QHBoxLayout;
-    QCheckBox* dimOnIdle = CheckBox("cDimOnIdle", QStringLiteral("Dim after idle for"), appearance);
+    QCheckBox* dimOnIdle =
+        NewCheck(QStringLiteral("cDimOnIdle"), QStringLiteral("Dim after idle for"), appearance);
     auto* idlePeriod = new TUpDown(1, 60, appearance);
     idlePeriod->setObjectName(QStringLiteral("udIdle"));
     idle->addWidget(dimOnIdle);
@@ -135,11 +126,11 @@ TGeneralPage::TGeneralPage(const TProgramObjects& objects, TSettingsBinder& bind
     binder.Bind(*dimFactor, Setting::dimfactor);
 
     // Kept for the settings they carry, never shown.
-    QCheckBox* clickThrough =
-        CheckBox("cClickThrough", QStringLiteral("Enable click-through mode"), appearance);
+    QCheckBox* clickThrough = NewCheck(QStringLiteral("cClickThrough"),
+                                       QStringLiteral("Enable click-through mode"), appearance);
     clickThrough->hide();
-    QCheckBox* balloons =
-        CheckBox("cEnableBalloons", QStringLiteral("Enable balloon messages"), appearance);
+    QCheckBox* balloons = NewCheck(QStringLiteral("cEnableBalloons"),
+                                   QStringLiteral("Enable balloon messages"), appearance);
     balloons->hide();
     binder.Bind(*clickThrough, Setting::clickthrough);
     binder.Bind(*balloons, Setting::showballoons);
@@ -153,7 +144,7 @@ TGeneralPage::TGeneralPage(const TProgramObjects& objects, TSettingsBinder& bind
                 });
 
     auto* reset = new QHBoxLayout;
-    QPushButton* resetButton = Button("Reset", QStringLiteral("Reset"), this);
+    QPushButton* resetButton = NewButton(QStringLiteral("Reset"), QStringLiteral("Reset"), this);
     auto* resetNote = new QLabel(
         QStringLiteral("Restore to default state (all logs, themes and setting will be lost)"),
         this);

@@ -7,6 +7,7 @@
 #include "ui/GeneralError.h"
 #include "ui/settings/AddonsPage.h"
 #include "ui/settings/ThemeCommands.h"
+#include "ui/widgets/FormWidgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -51,9 +52,7 @@ TThemesPage::TThemesPage(const TProgramObjects& objects)
 
     auto* buttons = new QVBoxLayout;
     const auto button = [&](const char* name, const QString& caption, auto click) {
-        auto* b = new QPushButton(caption, libraryPage_);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = NewButton(QLatin1String(name), caption, libraryPage_);
         buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, click);
     };

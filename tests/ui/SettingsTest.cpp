@@ -742,6 +742,7 @@ TEST_F(SettingsTest, ResetDeletesOnlyWhatTheProgramMadeInTheDataFolder) {
         QStringLiteral("Logs/00-1A-2B-3C-4D-02.dat.journal"),
         QStringLiteral("Logs/00-1A-2B-3C-4D-02.dat.damaged.2"),
         QStringLiteral("Logs/.00-1A-2B-3C-4D-02.dat.k3j9x.new"),
+        QStringLiteral("Logs/counters.state"),
         QStringLiteral("Themes/Mine/repositary.xml"),
         QStringLiteral("Themes.partial/Half/repositary.xml"),
         QStringLiteral("meterlyn.xml"),

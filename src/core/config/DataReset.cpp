@@ -26,9 +26,10 @@ bool IsProgramFile(const QString& name) {
 }
 
 // Files the program writes in Logs/: a log, its journal, its damaged copies and whatever else
-// it keeps under the log's name.
+// it keeps under the log's name, and the counters the logs last took.
 bool IsLogFile(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^[^.][^/]*\.dat(\..+)?$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([^.][^/]*\.dat(\..+)?|counters\.state)$)"));
     return pattern.match(name).hasMatch();
 }
 

@@ -3,9 +3,9 @@
 #include <QString>
 
 // Deletes what the program made in its data folder: config.ini, the theme library, the usage
-// logs with their journals and damaged copies, the update files, the add-ons page, the instance
-// socket and the half-written files of an atomic replace. Anything else there stays; the folder
-// itself goes only when nothing else is left in it.
+// logs with their journals, damaged copies and counters, the update files, the add-ons page, the
+// instance socket and the half-written files of an atomic replace. Anything else there stays;
+// the folder itself goes only when nothing else is left in it.
 //
 // Refused before anything is deleted, with a message naming the folder: a folder that others
 // may write into (world-writable or sticky: what is in it may be anyone's), the root of a file

@@ -119,22 +119,21 @@ void TProgram::StartUp() {
     if (ending_ && ending_())
         return;
 
-    // The main window; from now on a second start finds this instance.
+    // The theme, then the display window it draws onto; from now on a second start finds this
+    // instance.
+    theme_ = std::make_unique<TTheme>(dataMine_.get());
+    Theme = theme_.get();
     if (!headless_) {
-        display_ = std::make_unique<TDisplay>();
+        display_ = std::make_unique<TDisplay>(
+            TProgramObjects{theme_.get(), settings_.get(), dataMine_.get()});
         instance_ = std::make_unique<TSingleInstance>(TSingleInstance::Name(DataFolder()));
         instance_->OnArgument = [this](const QString& argument) { HandOver(argument); };
         if (!instance_->Listen())
             qWarning() << "Second starts cannot reach this instance: the local socket failed";
-    }
-
-    // The theme, drawing onto the display window.
-    theme_ = std::make_unique<TTheme>(dataMine_.get());
-    Theme = theme_.get();
-    if (display_) {
         theme_->SetDisplayTarget(display_.get());
         theme_->Composition().AddCanvas(display_.get());
     }
+
     // The first theme. An error other than a load or build failure (a value that is not a
     // number, say) is reported like any uncaught error, and start-up goes on.
     try {
@@ -263,16 +262,14 @@ void TProgram::ShutDown() {
             dataMine_->SaveLogs();
     });
 
-    // Then everything goes, in the reverse order of its making.
-    Guard("freeing the theme", [this] {
-        Theme = nullptr;
-        if (theme_ && display_)
-            theme_->Composition().RemoveCanvas(display_.get());
-        theme_.reset();
-    });
+    // Then everything goes, in the reverse order of its making; the window lets go of the theme.
     Guard("freeing the window", [this] {
         instance_.reset();
         display_.reset();
+    });
+    Guard("freeing the theme", [this] {
+        Theme = nullptr;
+        theme_.reset();
     });
     Guard("freeing the data mine", [this] {
         DataMine = nullptr;

@@ -69,7 +69,8 @@ private:
     std::unique_ptr<QTimer> logsRetry_;
     std::unique_ptr<TSettingsFile> settings_;
     std::unique_ptr<TDataMine> dataMine_;
+    // The window is given the theme: it is made after the theme and goes before it.
+    std::unique_ptr<TTheme> theme_;
     std::unique_ptr<TDisplay> display_;
     std::unique_ptr<TSingleInstance> instance_;
-    std::unique_ptr<TTheme> theme_;
 };

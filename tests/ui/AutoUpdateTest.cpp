@@ -733,13 +733,13 @@ TEST_F(AutoUpdateTest, AStartThatCannotWriteTheDefinitionSaysSo) {
 TEST_F(AutoUpdateTest, TheDisplayWindowChecksAtCreationAndFromItsMenu) {
     server.Reply(DefinitionPath, Ok(Definition("<meterlyn version=\"20\"/>")));
     {
-        TDisplay display;
+        TDisplay display(TProgramObjects{nullptr, SettingsFile});
         ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 1; }));
         ASSERT_TRUE(WaitFor([&] { return UpdateWindow() == nullptr; }));
         EXPECT_TRUE(messages.messages.empty()); // silent
     }
     SettingsFile->Write(Setting::autocheck, false);
-    TDisplay display;
+    TDisplay display(TProgramObjects{nullptr, SettingsFile});
     QAction* find = display.PopupMenu()->findChild<QAction*>(QStringLiteral("mFindUpdates"));
     ASSERT_NE(find, nullptr);
     QTimer guard;

@@ -83,7 +83,7 @@ private:
     bool settings_;
 
 public:
-    TDisplay display; // after the settings file it reads
+    TDisplay display{TProgramObjects{&theme_, SettingsFile}}; // after the settings file it reads
 };
 
 class DesignerTest : public ::testing::Test {

@@ -28,6 +28,9 @@ protected:
         SettingsFile = nullptr;
     }
 
+    // The program's objects as the window is given them.
+    TProgramObjects Objects(TTheme* theme = nullptr) const { return {theme, settings.get()}; }
+
     TestEnvironment env;
     std::unique_ptr<TSettingsFile> settings;
 };
@@ -42,7 +45,7 @@ QStringList Captions(const QMenu* menu) {
 } // namespace
 
 TEST_F(DisplayTest, ContextMenuEntriesInOrder) {
-    TDisplay display;
+    TDisplay display(Objects());
     const QMenu* menu = display.PopupMenu();
     EXPECT_EQ(Captions(menu), (QStringList{"&Themes", "&Settings..", "&Logs..", "&Find Updates..",
                                            "-", "Help", "Minimize", "&Exit"}));
@@ -100,7 +103,7 @@ TEST_F(DisplayTest, ApplyDisplaySettingsKeepsTheWindowUsable) {
          {8192, 8192}},
     };
     for (const Case& c : cases) {
-        TDisplay display;
+        TDisplay display(Objects());
         display.ApplyDisplaySettings(c.element);
         EXPECT_EQ(display.Alpha(), c.alpha) << c.what;
         EXPECT_EQ(display.BorderStyle(), c.style) << c.what;
@@ -109,7 +112,7 @@ TEST_F(DisplayTest, ApplyDisplaySettingsKeepsTheWindowUsable) {
 }
 
 TEST_F(DisplayTest, AFixedFrameStillTakesTheNextThemesSize) {
-    TDisplay display;
+    TDisplay display(Objects());
     display.ApplyDisplaySettings({.Width = 120, .Height = 80, .Style = 1});
     EXPECT_EQ(display.size(), QSize(120, 80));
     display.ApplyDisplaySettings({.Width = 300, .Height = 200, .Style = 1});
@@ -132,7 +135,7 @@ TEST_F(DisplayTest, TrayIconAndTaskbarEntry) {
     for (const Case& c : cases) {
         SettingsFile->Write(Setting::dotrayicon, c.dotrayicon);
         SettingsFile->Write(Setting::clickthrough, c.clickthrough);
-        TDisplay display;
+        TDisplay display(Objects());
         display.ApplyDisplaySettings({});
         EXPECT_EQ(display.TrayIconVisible(), c.tray);
         EXPECT_EQ(display.TaskbarEntryVisible(), !c.tray);
@@ -140,13 +143,13 @@ TEST_F(DisplayTest, TrayIconAndTaskbarEntry) {
     // Without any system tray the taskbar entry stays, whatever the settings.
     TDisplay::SetSystemTrayAvailable(false);
     SettingsFile->Write(Setting::dotrayicon, true);
-    TDisplay display;
+    TDisplay display(Objects());
     display.ApplyDisplaySettings({});
     EXPECT_TRUE(display.TaskbarEntryVisible());
 }
 
 TEST_F(DisplayTest, DimAndUndimFade) {
-    TDisplay display;
+    TDisplay display(Objects());
     display.ApplyDisplaySettings({});
     display.Dim();
     EXPECT_TRUE(display.Fading());
@@ -173,7 +176,7 @@ TEST_F(DisplayTest, DimAndUndimFade) {
 }
 
 TEST_F(DisplayTest, ADimRequestDuringAFadeChangesNothing) {
-    TDisplay display;
+    TDisplay display(Objects());
     display.ApplyDisplaySettings({});
     display.Dim();
     for (int i = 0; i < 20; ++i)
@@ -188,7 +191,7 @@ TEST_F(DisplayTest, ADimRequestDuringAFadeChangesNothing) {
 }
 
 TEST_F(DisplayTest, AFadeIsDrivenByItsTimerNotByANestedLoop) {
-    TDisplay display;
+    TDisplay display(Objects());
     display.ApplyDisplaySettings({});
     bool ran = false;
     // Queued before the fade starts: a fade that handled events itself would run it inside.
@@ -201,7 +204,7 @@ TEST_F(DisplayTest, AFadeIsDrivenByItsTimerNotByANestedLoop) {
 }
 
 TEST_F(DisplayTest, ResizeWritesThePositionAndAMoveDoesNot) {
-    TDisplay display;
+    TDisplay display(Objects());
     display.move(40, 50);
     display.show();
     SettingsFile->Write(Setting::x, 0);
@@ -229,7 +232,7 @@ TEST_F(DisplayTest, ResizeWritesThePositionAndAMoveDoesNot) {
 TEST_F(DisplayTest, APositionOffEveryScreenComesBackToThePrimaryScreen) {
     SettingsFile->Write(Setting::x, -30000);
     SettingsFile->Write(Setting::y, 40000);
-    TDisplay display;
+    TDisplay display(Objects());
     EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(display.pos()));
 }
 
@@ -251,9 +254,8 @@ TEST(DisplaySnap, EdgesWithinTenPixelsMeetTheWorkArea) {
 
 TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
     TTheme theme;
-    Theme = &theme;
     QDir().mkpath(env.DataPath() + QStringLiteral("Themes/Existing"));
-    TDisplay display;
+    TDisplay display(Objects(&theme));
     struct Case {
         QString answer;
         bool ok;
@@ -298,24 +300,21 @@ TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
     EXPECT_TRUE(QFile::exists(env.DataPath() + QStringLiteral("Themes/") + name +
                               QStringLiteral("/repositary.xml")));
     EXPECT_EQ(SettingsFile->Read(Setting::activetheme), name);
-    ASSERT_NE(Theme->Elements().Find(QStringLiteral("main")), nullptr);
-    // The new theme is in the Select submenu.
-    display.RefreshThemeMenu();
+    ASSERT_NE(theme.Elements().Find(QStringLiteral("main")), nullptr);
+    // The new theme is in the Select submenu at once: the menu follows the library.
     const auto* select = display.PopupMenu()->findChild<QMenu*>(QStringLiteral("mSelect"));
     ASSERT_NE(select, nullptr);
     EXPECT_TRUE(Captions(select).contains(name));
-    Theme = nullptr;
 }
 
 TEST_F(DisplayTest, SelectingAThemeLoadsItAndOnlyThenWritesActiveTheme) {
     TTheme theme;
-    Theme = &theme;
     env.WriteFile(
         QStringLiteral("Themes/Good/repositary.xml"),
         "<?xml version=\"1.0\"?>\n<theme><element name=\"main\" kind=\"DISPLAY\" width=\"50\" "
         "height=\"40\"/></theme>\n");
     env.WriteFile(QStringLiteral("Themes/Broken/repositary.xml"), "<theme><element");
-    TDisplay display;
+    TDisplay display(Objects(&theme));
     theme.SetDisplayTarget(&display);
     display.RefreshThemeMenu();
     const auto* select = display.PopupMenu()->findChild<QMenu*>(QStringLiteral("mSelect"));
@@ -337,17 +336,15 @@ TEST_F(DisplayTest, SelectingAThemeLoadsItAndOnlyThenWritesActiveTheme) {
     ASSERT_FALSE(env.messages.messages.empty());
     EXPECT_TRUE(env.messages.messages.back().text.contains(QStringLiteral("could not be loaded")));
     theme.SetDisplayTarget(nullptr);
-    Theme = nullptr;
 }
 
 // The picture follows the window within the resize itself, not at the next refresh.
 TEST_F(DisplayTest, AResizedWindowShowsThePictureAtItsNewSizeAtOnce) {
     TTheme theme;
-    Theme = &theme;
     env.WriteFile(QStringLiteral("Themes/Sized/repositary.xml"),
                   "<?xml version=\"1.0\"?>\n<theme><element name=\"main\" kind=\"DISPLAY\" "
                   "width=\"120\" height=\"80\"/></theme>\n");
-    TDisplay display;
+    TDisplay display(Objects(&theme));
     theme.SetDisplayTarget(&display);
     theme.Composition().AddCanvas(&display);
     theme.LoadTheme(ThemeFile(QStringLiteral("Sized")));
@@ -358,5 +355,18 @@ TEST_F(DisplayTest, AResizedWindowShowsThePictureAtItsNewSizeAtOnce) {
     EXPECT_EQ(theme.Elements().Find(QStringLiteral("main"))->Width(), 150);
     theme.Composition().RemoveCanvas(&display);
     theme.SetDisplayTarget(nullptr);
-    Theme = nullptr;
+}
+
+TEST_F(DisplayTest, TheSelectMenuFollowsTheLibraryWhoeverChangesIt) {
+    TTheme theme;
+    TDisplay display(Objects(&theme));
+    const auto* select = display.PopupMenu()->findChild<QMenu*>(QStringLiteral("mSelect"));
+    ASSERT_NE(select, nullptr);
+    // Another window (the settings dialog, a package install) changes the library, never the
+    // display window: the menu hears of it from the library itself.
+    TThemeLibrary& library = theme.Library();
+    library.CreateThemeFolder(QStringLiteral("Added"));
+    EXPECT_TRUE(Captions(select).contains(QStringLiteral("Added")));
+    library.DeleteTheme(QStringLiteral("Added"));
+    EXPECT_FALSE(Captions(select).contains(QStringLiteral("Added")));
 }

@@ -54,6 +54,8 @@ protected:
             env.WriteFile(kLog, log);
         env.CreateDataMine();
     }
+    // The program's objects as the window is given them.
+    TProgramObjects Objects() const { return {nullptr, SettingsFile, DataMine}; }
     QString Setting(const QString& section, const QString& key) const {
         return SettingsFile->ReadString(section, key, QStringLiteral("<none>"));
     }
@@ -78,7 +80,7 @@ protected:
 
 TEST_F(LogManagerTest, EveryControlCarriesItsName) {
     Start();
-    TLogManager m;
+    TLogManager m(Objects());
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Log Manager"));
     EXPECT_EQ(m.size(), QSize(534, 417));
     EXPECT_EQ(m.minimumSize(), m.maximumSize());
@@ -112,7 +114,7 @@ TEST_F(LogManagerTest, EveryControlCarriesItsName) {
 
 TEST_F(LogManagerTest, OpensOnTheWatchedAdaptersLogNewestFirstInThePreferredUnit) {
     Start("preferredformat=1\n", FiveDays());
-    TLogManager m;
+    TLogManager m(Objects());
     ASSERT_EQ(m.cbAdapterList->count(), 2);
     EXPECT_EQ(m.cbAdapterList->itemText(0), QStringLiteral("eth0 @") + kEth);
     EXPECT_EQ(m.cbAdapterList->currentIndex(), 0);
@@ -139,7 +141,7 @@ TEST_F(LogManagerTest, OpensOnTheWatchedAdaptersLogNewestFirstInThePreferredUnit
 TEST_F(LogManagerTest, OpensOnTheWatchedAdapterWhereverItStands) {
     Start();
     DataMine->SelectAdapter(kZero);
-    TLogManager m;
+    TLogManager m(Objects());
     EXPECT_EQ(m.cbAdapterList->currentIndex(), 1);
     EXPECT_EQ(m.ShownLog()->Name, kZero);
 }
@@ -156,7 +158,7 @@ TEST_F(LogManagerTest, TheUnitShowsTwoDecimalsAndTheLabelAndIsStored) {
     };
     for (const Case& c : cases) {
         Start({}, LogRecord(Day(2026, 12, 10), c.bytes, 0));
-        TLogManager m;
+        TLogManager m(Objects());
         m.cbDataFormat->setCurrentIndex(c.unit);
         EXPECT_EQ(Setting(QStringLiteral("settings"), QStringLiteral("preferredformat")),
                   QString::number(c.unit));
@@ -174,7 +176,7 @@ TEST_F(LogManagerTest, AStoredUnitOutsideTheListIsClamped) {
     } cases[] = {{"7", 4}, {"-3", 0}, {"x", 2}, {"2", 2}};
     for (const auto& c : cases) {
         Start("preferredformat=" + c.stored + "\n", LogRecord(Day(2026, 12, 10), 1536, 0));
-        TLogManager m;
+        TLogManager m(Objects());
         EXPECT_EQ(m.cbDataFormat->currentIndex(), c.unit) << c.stored.constData();
         EXPECT_EQ(Setting(QStringLiteral("settings"), QStringLiteral("preferredformat")),
                   QString::number(c.unit));
@@ -185,7 +187,7 @@ TEST_F(LogManagerTest, AStoredUnitOutsideTheListIsClamped) {
 
 TEST_F(LogManagerTest, TodaysRowIsTintedAndTheFocusedRowIsGreen) {
     Start({}, FiveDays() + LogRecord(Day(2026, 12, 11), 1, 1));
-    TLogManager m;
+    TLogManager m(Objects());
     m.show();
     const QColor today(0xCC, 0xAA, 0xFF);
     const QColor focused(0xA0, 0xF5, 0xAE);
@@ -216,7 +218,7 @@ TEST_F(LogManagerTest, TodaysRowIsTintedAndTheFocusedRowIsGreen) {
 
 TEST_F(LogManagerTest, TheListKeepsItsSelectedPositionsWhileItIsRefreshed) {
     Start({}, FiveDays());
-    TLogManager m;
+    TLogManager m(Objects());
     QItemSelectionModel* selection = m.DataWindow->selectionModel();
     const QAbstractItemModel* model = m.DataWindow->model();
     m.DataWindow->setCurrentIndex(model->index(1, 0));
@@ -248,7 +250,7 @@ TEST_F(LogManagerTest, TheListKeepsItsSelectedPositionsWhileItIsRefreshed) {
 // it.
 TEST_F(LogManagerTest, TheSamplerGoesOnLoggingWhileTheWindowIsOpen) {
     Start({}, FiveDays());
-    TLogManager m;
+    TLogManager m(Objects());
     Tick(0, 0);
     quint64 in = 0;
     quint64 out = 0;
@@ -278,7 +280,7 @@ TEST_F(LogManagerTest, TheSamplerGoesOnLoggingWhileTheWindowIsOpen) {
 
 TEST_F(LogManagerTest, UncheckingLoggingStopsTheLogAtTheNextStepWhileRatesGoOn) {
     Start({}, FiveDays());
-    TLogManager m;
+    TLogManager m(Objects());
     Tick(0, 0);
     Tick(5000, 50);
     ASSERT_EQ(EthLog().Total(Today, KindIn), 5000u);
@@ -302,7 +304,7 @@ TEST_F(LogManagerTest, UncheckingLoggingStopsTheLogAtTheNextStepWhileRatesGoOn) 
 
 TEST_F(LogManagerTest, DeleteAllAsksAndOnYesEmptiesTheListAndTheFile) {
     Start({}, FiveDays());
-    TLogManager m;
+    TLogManager m(Objects());
     env.messages.answers = {false, true};
     m.bDeleteAll->click();
     ASSERT_EQ(env.messages.messages.size(), 1u);
@@ -328,7 +330,7 @@ TEST_F(LogManagerTest, ImportAsksThenReplacesTheLog) {
         LogRecord(Day(2025, 6, 1), 1048576, 1024) + LogRecord(Day(2025, 6, 2), 2097152, 2048);
     env.WriteFile(QStringLiteral("old/eth.dat"), other);
     Start({}, FiveDays());
-    TLogManager m;
+    TLogManager m(Objects());
     const QString path = env.DataPath() + QStringLiteral("old/eth.dat");
 
     env.dialogs.SetNextAnswer(path);
@@ -376,7 +378,7 @@ TEST_F(LogManagerTest, ImportRefusesWhatIsNotALog) {
         {"", "is a folder"}, // the data folder itself
     };
     Start({}, FiveDays());
-    TLogManager m;
+    TLogManager m(Objects());
     Tick(0, 0);
     Tick(3000, 30);
     // The step saved today's record at once.
@@ -402,7 +404,7 @@ TEST_F(LogManagerTest, ImportRefusesWhatIsNotALog) {
 TEST_F(LogManagerTest, WithoutAdaptersTheListStaysEmptyAndTheTasksDoNothing) {
     table.rows.clear();
     Start();
-    TLogManager m;
+    TLogManager m(Objects());
     EXPECT_EQ(m.cbAdapterList->count(), 0);
     EXPECT_EQ(m.ShownLog(), nullptr);
     m.bDeleteAll->click();
@@ -423,7 +425,7 @@ TEST_F(LogManagerTest, AVeryLongLogOpensAndRefreshes) {
     for (int d = 0; d < days; ++d)
         bytes += LogRecord(d, static_cast<quint64>(d), 0);
     Start({}, bytes);
-    TLogManager m;
+    TLogManager m(Objects());
     m.show();
     EXPECT_EQ(Rows(m), days);
     m.UpdateTimer();
@@ -434,7 +436,7 @@ TEST_F(LogManagerTest, AVeryLongLogOpensAndRefreshes) {
 // "&Logs.." (Ctrl+A) opens the log manager modally; it goes when it is closed.
 TEST_F(LogManagerTest, TheMenuOpensTheLogManager) {
     Start({}, FiveDays());
-    TDisplay display;
+    TDisplay display(Objects());
     bool shown = false;
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -457,7 +459,7 @@ TEST_F(LogManagerTest, ItsBoxesAreItsOwn) {
     RealBoxes boxes;
     TDisplay display;
     display.show();
-    TLogManager m(&display);
+    TLogManager m(Objects(), &display);
     m.show();
     TShownBox seen;
     WhenBoxShows(seen);

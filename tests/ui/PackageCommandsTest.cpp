@@ -29,16 +29,16 @@ protected:
         env.WriteFile(QStringLiteral("Themes/Active/back.bmp"), "picture");
         settings = OpenSettings();
         SettingsFile = settings.get();
-        window = std::make_unique<TDisplay>();
         theme = std::make_unique<TTheme>();
         Theme = theme.get();
+        window = std::make_unique<TDisplay>(TProgramObjects{theme.get(), settings.get()});
         theme->SetDisplayTarget(window.get());
         theme->LoadTheme(ThemeFile(QStringLiteral("Active")));
     }
     void TearDown() override {
+        window.reset();
         Theme = nullptr;
         theme.reset();
-        window.reset();
         SettingsFile = nullptr;
     }
     QString Scratch(const QString& name) const { return scratch.path() + QLatin1Char('/') + name; }
@@ -57,8 +57,8 @@ protected:
     TestEnvironment env;
     QTemporaryDir scratch;
     std::unique_ptr<TSettingsFile> settings;
-    std::unique_ptr<TDisplay> window;
     std::unique_ptr<TTheme> theme;
+    std::unique_ptr<TDisplay> window;
 };
 } // namespace
 

@@ -118,7 +118,6 @@ protected:
         TAddonsPage::SetAddonsServer(QString(), 80);
         SetShell(nullptr);
         SetDataFolderWiped(false);
-        Theme = nullptr;
         // The dialog's OK sets the program-wide values.
         Accuracy = 2;
         AverageData = 5;
@@ -126,7 +125,9 @@ protected:
     }
 
     // The program's objects as the dialog is given them.
-    TProgramObjects Objects() const { return {Theme, SettingsFile, DataMine}; }
+    TProgramObjects Objects(TTheme* theme = nullptr) const {
+        return {theme, SettingsFile, DataMine};
+    }
     QString Config() const { return QString::fromUtf8(env.ReadFile(QStringLiteral("config.ini"))); }
     void WriteTheme(const QString& name) {
         env.WriteFile(QStringLiteral("Themes/") + name + QStringLiteral("/repositary.xml"),
@@ -563,8 +564,7 @@ TEST_F(SettingsTest, SetDefaultWritesAtOnceAndLoadsOnYes) {
     WriteTheme(QStringLiteral("Other"));
     env.WriteFile(QStringLiteral("Themes/Broken/repositary.xml"), "<theme><element");
     TTheme theme;
-    Theme = &theme;
-    TFSettings dialog(Objects());
+    TFSettings dialog(Objects(&theme));
     Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
     Select(dialog, {"Other"});
     env.messages.answers = {false};
@@ -589,7 +589,6 @@ TEST_F(SettingsTest, SetDefaultWritesAtOnceAndLoadsOnYes) {
     EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Broken"));
     ASSERT_EQ(Captions(), (QStringList{"Load Default", "Meterlyn"}));
     EXPECT_EQ(env.messages.messages[1].icon, MessageIcon::Error);
-    Theme = nullptr;
 }
 
 TEST_F(SettingsTest, ThemesFolderAndAddonsPageOpenOnTheDesktop) {
@@ -832,9 +831,8 @@ TEST_F(SettingsTest, ResetRefusesADataFolderHoldingTheHomeFolder) {
 
 TEST_F(SettingsTest, TheMenuCommandAppliesTheMainElementAndAlwaysOnTop) {
     TTheme theme;
-    Theme = &theme;
     WriteTheme(QStringLiteral("Plain"));
-    TDisplay display;
+    TDisplay display(Objects(&theme));
     theme.SetDisplayTarget(&display);
     theme.LoadTheme(ThemeFile(QStringLiteral("Plain")));
     ASSERT_EQ(display.size(), QSize(60, 40));
@@ -856,5 +854,4 @@ TEST_F(SettingsTest, TheMenuCommandAppliesTheMainElementAndAlwaysOnTop) {
     EXPECT_TRUE(display.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(display.size(), QSize(70, 40));
     theme.SetDisplayTarget(nullptr);
-    Theme = nullptr;
 }

@@ -38,11 +38,11 @@ bool SystemTrayAvailable() {
     return trayAvailableOverride || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-bool ReadSetting(const BoolSetting& s) {
-    return SettingsFile ? SettingsFile->Read(s) : s.defaultValue;
+bool ReadSetting(const TSettingsFile* settings, const BoolSetting& s) {
+    return settings ? settings->Read(s) : s.defaultValue;
 }
-int ReadSetting(const IntSetting& s) {
-    return SettingsFile ? SettingsFile->Read(s) : s.defaultValue;
+int ReadSetting(const TSettingsFile* settings, const IntSetting& s) {
+    return settings ? settings->Read(s) : s.defaultValue;
 }
 } // namespace
 
@@ -67,7 +67,8 @@ Qt::WindowFlags DisplayWindowFlags(TBorderStyle style, bool taskbarEntry, bool a
     return flags;
 }
 
-TDisplay::TDisplay() : fader_([this] { return alpha_; }, [this](int alpha) { SetAlpha(alpha); }) {
+TDisplay::TDisplay(const TProgramObjects& objects)
+    : objects_(objects), fader_([this] { return alpha_; }, [this](int alpha) { SetAlpha(alpha); }) {
     setObjectName(QStringLiteral("Display"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TranslucentBackground); // glass and colour keys need an alpha channel
@@ -99,20 +100,26 @@ TDisplay::TDisplay() : fader_([this] { return alpha_; }, [this](int alpha) { Set
     glassColour_ = QGuiApplication::palette().color(QPalette::Highlight).rgb();
 
     // Creation: position, topmost band, caption.
-    move(ReadSetting(Setting::x), ReadSetting(Setting::y));
+    move(ReadSetting(objects_.settings, Setting::x), ReadSetting(objects_.settings, Setting::y));
     PlaceOnScreen();
-    alwaysOnTop_ = ReadSetting(Setting::alwaysontop);
+    alwaysOnTop_ = ReadSetting(objects_.settings, Setting::alwaysontop);
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     ApplyWindowFlags();
     SetMainWindow(this);
     // Once the event loop runs, so a window made and dropped at once starts no check.
-    if (ReadSetting(Setting::autocheck))
+    if (ReadSetting(objects_.settings, Setting::autocheck))
         QTimer::singleShot(0, this, [] { CheckForUpdates(true); });
 }
 
 TDisplay::~TDisplay() {
     if (MainWindow() == this)
         SetMainWindow(nullptr);
+    // The theme may go on without a window: it draws and applies its settings nowhere then.
+    if (TTheme* theme = objects_.theme) {
+        theme->Composition().RemoveCanvas(this);
+        if (theme->DisplayTarget() == this)
+            theme->SetDisplayTarget(nullptr);
+    }
 }
 
 void TDisplay::ApplyDisplaySettings(TThemeElement& element) {
@@ -124,7 +131,7 @@ void TDisplay::ApplyDisplaySettings(const TDisplayElementSettings& element) {
     // 1. Size, kept to what a screen can show.
     SetSize(element.Width, element.Height);
     // 2. Drop shadow.
-    dropShadow_ = ReadSetting(Setting::showdropshadow);
+    dropShadow_ = ReadSetting(objects_.settings, Setting::showdropshadow);
     // 3. Colour.
     colour_ = ThemeColourToSurface(element.Colour);
     // 4. Opacity, never below the minimum.
@@ -136,16 +143,17 @@ void TDisplay::ApplyDisplaySettings(const TDisplayElementSettings& element) {
     doTransparency_ = element.DoTransparency;
     transparentColour_ = ThemeColourToSurface(element.TransparentColour);
     // 7. Snapping.
-    snapping_ = ReadSetting(Setting::snaptoscreen);
+    snapping_ = ReadSetting(objects_.settings, Setting::snaptoscreen);
     // 8. Dimmer.
-    if (ReadSetting(Setting::dimonidle)) {
-        dimmer_.setInterval(ReadSetting(Setting::idleperiod) * 1000);
+    if (ReadSetting(objects_.settings, Setting::dimonidle)) {
+        dimmer_.setInterval(ReadSetting(objects_.settings, Setting::idleperiod) * 1000);
         dimmer_.start();
     } else {
         dimmer_.stop();
     }
     // 9. Tray icon and taskbar entry.
-    trayWanted_ = ReadSetting(Setting::dotrayicon) || ReadSetting(Setting::clickthrough);
+    trayWanted_ = ReadSetting(objects_.settings, Setting::dotrayicon) ||
+                  ReadSetting(objects_.settings, Setting::clickthrough);
     minimiseToTray_ = trayWanted_;
     const bool trayShown = trayWanted_ && SystemTrayAvailable();
     trayIcon_->setVisible(trayShown);
@@ -211,7 +219,7 @@ void TDisplay::SetAlpha(int alpha) {
 void TDisplay::Dim() {
     if (fader_.Dimmed() || fader_.Fading())
         return;
-    const qint64 factor = ReadSetting(Setting::dimfactor);
+    const qint64 factor = ReadSetting(objects_.settings, Setting::dimfactor);
     int target = static_cast<int>((factor * alpha_ + 99) / 100);
     if (target < MinimumAlpha)
         target = MinimumAlpha;
@@ -253,8 +261,8 @@ void TDisplay::SetGlassColour(QRgb colour) {
     if (opaque == glassColour_)
         return;
     glassColour_ = opaque;
-    if (Theme)
-        Theme->Composition().Refresh();
+    if (objects_.theme)
+        objects_.theme->Composition().Refresh();
 }
 
 void TDisplay::PaletteChanged() {
@@ -286,8 +294,8 @@ void TDisplay::CopyRegion(const TBitmap32& surface, const QRegion& region) {
 }
 
 void TDisplay::RedrawTheme() {
-    if (Theme)
-        Theme->Composition().Paint();
+    if (objects_.theme)
+        objects_.theme->Composition().Paint();
 }
 
 void TDisplay::UpdateMask() {
@@ -351,8 +359,8 @@ void TDisplay::hideEvent(QHideEvent* event) {
 
 void TDisplay::closeEvent(QCloseEvent* event) {
     FlushGeometry();
-    if (Theme)
-        Theme->Composition().RemoveCanvas(this);
+    if (objects_.theme)
+        objects_.theme->Composition().RemoveCanvas(this);
     event->accept();
     // The display window is the main window: closing it ends the program.
     QCoreApplication::quit();
@@ -368,8 +376,8 @@ void TDisplay::SaveGeometry() {
     // The theme takes the new size at once, so the picture follows the window within this
     // event; the position reaches config.ini once the resize has settled.
     geometryWrite_.start();
-    if (Theme)
-        if (TThemeElement* main = Theme->Elements().Find(QStringLiteral("main"))) {
+    if (objects_.theme)
+        if (TThemeElement* main = objects_.theme->Elements().Find(QStringLiteral("main"))) {
             if (main->Width() != width())
                 main->SetWidth(width());
             if (main->Height() != height())
@@ -381,9 +389,9 @@ void TDisplay::FlushGeometry() {
     if (!geometryWrite_.isActive())
         return;
     geometryWrite_.stop();
-    if (SettingsFile) {
-        SettingsFile->Write(Setting::x, x());
-        SettingsFile->Write(Setting::y, y());
+    if (TSettingsFile* settings = objects_.settings) {
+        settings->Write(Setting::x, x());
+        settings->Write(Setting::y, y());
     }
 }
 
@@ -437,14 +445,14 @@ void TDisplay::mouseMoveEvent(QMouseEvent* event) {
         dimmer_.stop();
         dimmer_.start();
     }
-    if (fader_.Dimmed() && ReadSetting(Setting::dimonidle))
+    if (fader_.Dimmed() && ReadSetting(objects_.settings, Setting::dimonidle))
         Undim();
 }
 
 void TDisplay::mouseDoubleClickEvent(QMouseEvent*) {
-    if (ReadSetting(Setting::cycleadapters))
-        if (DataMine)
-            DataMine->CycleAdapter();
+    if (ReadSetting(objects_.settings, Setting::cycleadapters))
+        if (objects_.dataMine)
+            objects_.dataMine->CycleAdapter();
     RedrawTheme();
 }
 
@@ -459,19 +467,19 @@ void TDisplay::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange)
         return;
     if (isMinimized()) {
-        if (Theme)
-            Theme->Composition().PaintEnabled = false;
+        if (objects_.theme)
+            objects_.theme->Composition().PaintEnabled = false;
         if (minimiseToTray_ && trayIcon_->isVisible())
             QTimer::singleShot(0, this, [this] { hide(); });
     } else {
-        if (Theme)
-            Theme->Composition().PaintEnabled = true;
+        if (objects_.theme)
+            objects_.theme->Composition().PaintEnabled = true;
         RedrawTheme();
     }
 }
 
 void TDisplay::ApplicationStateChanged(Qt::ApplicationState state) {
-    const bool dimOnSwitch = ReadSetting(Setting::dimonswitch);
+    const bool dimOnSwitch = ReadSetting(objects_.settings, Setting::dimonswitch);
     if (state == Qt::ApplicationActive) {
         if (fader_.Dimmed() && dimOnSwitch)
             Undim();

@@ -2,6 +2,7 @@
 
 #include "theme/DisplayCanvas.h"
 #include "theme/DisplayTarget.h"
+#include "ui/ProgramObjects.h"
 #include "ui/display/DisplayCommands.h"
 #include "ui/display/DisplayMenu.h"
 #include "ui/display/Fader.h"
@@ -30,8 +31,12 @@ Qt::WindowFlags DisplayWindowFlags(TBorderStyle style, bool taskbarEntry, bool a
 class TDisplay final : public QWidget, public IDisplayTarget, public ICanvas {
     Q_OBJECT
 public:
-    TDisplay();
+    // Draws the theme's picture, reads and writes the window settings and cycles the data mine's
+    // adapters; the theme, when there is one, must outlive the window.
+    explicit TDisplay(const TProgramObjects& objects = {});
     ~TDisplay() override;
+
+    const TProgramObjects& Objects() const { return objects_; }
 
     // Applies a theme's display element and the window settings, in that order.
     void ApplyDisplaySettings(TThemeElement& element) override;
@@ -100,8 +105,9 @@ private:
     void UpdateMask();
     bool PlaceOnScreen();
 
+    TProgramObjects objects_;
     TDisplayCommands commands_{*this};
-    TDisplayMenu menu_{*this, commands_};
+    TDisplayMenu menu_{*this, commands_, objects_.theme};
     TFader fader_;
     std::unique_ptr<QSystemTrayIcon> trayIcon_;
     QTimer dimmer_;

@@ -16,7 +16,6 @@
 #include "ui/logs/LogManager.h"
 #include "ui/settings/Settings.h"
 #include "ui/settings/ThemeCommands.h"
-#include "usage/DataMine.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -29,12 +28,12 @@ void Report(const TResult& result) {
 } // namespace
 
 void TDisplayCommands::DesignActive() {
-    OpenDesigner(Theme, &display_);
+    OpenDesigner(display_.Objects().theme, &display_);
 }
 
 void TDisplayCommands::CreateNewTheme() {
-    ::CreateNewTheme(Theme, SettingsFile);
-    display_.RefreshThemeMenu();
+    // The theme menu follows the library by itself.
+    ::CreateNewTheme(display_.Objects().theme, display_.Objects().settings);
 }
 
 void TDisplayCommands::Install() {
@@ -48,9 +47,10 @@ void TDisplayCommands::Install() {
 
 void TDisplayCommands::Export() {
     // The folder of the loaded document is the theme's; without one there is nothing to pack.
-    if (!Theme || Theme->FileName().isEmpty())
+    const TTheme* theme = display_.Objects().theme;
+    if (!theme || theme->FileName().isEmpty())
         return;
-    const QString folder = QFileInfo(Theme->FileName()).absolutePath();
+    const QString folder = QFileInfo(theme->FileName()).absolutePath();
     const QString path = Dialogs().SaveFile(
         QStringLiteral("Export Theme Package"), QString::fromLatin1(kPackageFilter),
         QString::fromLatin1(kPackageSuffix), QStringLiteral("New Theme"));
@@ -60,26 +60,27 @@ void TDisplayCommands::Export() {
 }
 
 void TDisplayCommands::SelectTheme(const QString& caption) {
-    if (!Theme)
+    TTheme* theme = display_.Objects().theme;
+    if (!theme)
         return;
-    Theme->LoadTheme(ThemeFile(caption));
+    theme->LoadTheme(ThemeFile(caption));
     // Only a theme that loaded becomes the active one.
-    if (SettingsFile)
-        SettingsFile->Write(Setting::activetheme, caption);
+    if (TSettingsFile* settings = display_.Objects().settings)
+        settings->Write(Setting::activetheme, caption);
 }
 
 void TDisplayCommands::Settings() {
     {
-        TFSettings dialog({Theme, SettingsFile, DataMine}, &display_);
+        TFSettings dialog(display_.Objects(), &display_);
         dialog.exec();
     }
     // The dialog may have changed it; a reset leaves the default.
-    if (SettingsFile)
-        display_.SetAlwaysOnTop(SettingsFile->Read(Setting::alwaysontop));
+    if (const TSettingsFile* settings = display_.Objects().settings)
+        display_.SetAlwaysOnTop(settings->Read(Setting::alwaysontop));
 }
 
 void TDisplayCommands::Logs() {
-    TLogManager manager(&display_);
+    TLogManager manager(display_.Objects(), &display_);
     manager.exec();
 }
 

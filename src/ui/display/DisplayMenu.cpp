@@ -8,8 +8,8 @@
 #include <QMenu>
 #include <QWidget>
 
-TDisplayMenu::TDisplayMenu(QWidget& window, TDisplayCommands& commands)
-    : window_(window), commands_(commands), popup_(std::make_unique<QMenu>()) {
+TDisplayMenu::TDisplayMenu(QWidget& window, TDisplayCommands& commands, TTheme* theme)
+    : window_(window), commands_(commands), theme_(theme), popup_(std::make_unique<QMenu>()) {
     popup_->setObjectName(QStringLiteral("PopupMenu"));
 
     // The icon is looked up when the menu is first opened: searching the icon themes takes
@@ -55,10 +55,16 @@ TDisplayMenu::TDisplayMenu(QWidget& window, TDisplayCommands& commands)
     AddAction(popup_.get(), QStringLiteral("mExit"), QStringLiteral("&Exit"),
               &TDisplayCommands::Exit);
 
+    // Also each time it opens: a theme folder may have been added by hand meanwhile.
     QObject::connect(popup_.get(), &QMenu::aboutToShow, &window_, [this] { RefreshThemeMenu(); });
+    if (theme_)
+        libraryHandler_ = theme_->Library().AddChangeHandler([this] { RefreshThemeMenu(); });
 }
 
-TDisplayMenu::~TDisplayMenu() = default;
+TDisplayMenu::~TDisplayMenu() {
+    if (theme_)
+        theme_->Library().RemoveChangeHandler(libraryHandler_);
+}
 
 QAction* TDisplayMenu::AddAction(QMenu* menu, const QString& objectName, const QString& caption,
                                  void (TDisplayCommands::*command)(),
@@ -83,9 +89,9 @@ void TDisplayMenu::RefreshThemeMenu() {
         themesMenu_->setIcon(themesIcon_);
     }
     selectMenu_->clear();
-    if (!Theme)
+    if (!theme_)
         return;
-    for (const QString& name : Theme->Library().ListThemes()) {
+    for (const QString& name : theme_->Library().ListThemes()) {
         const QString caption = name.section(QLatin1Char('='), 0, 0);
         QAction* entry = selectMenu_->addAction(themesIcon_, caption);
         QObject::connect(entry, &QAction::triggered, &window_, [this, caption] {

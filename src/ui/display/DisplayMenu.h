@@ -9,12 +9,15 @@ class QAction;
 class QMenu;
 class QWidget;
 class TDisplayCommands;
+class TTheme;
 
 // The display window's context menu, also shown by the tray icon. Each entry runs one command;
-// shortcuts act while the window has the focus.
+// shortcuts act while the window has the focus. Themes > Select follows the theme library: it is
+// rebuilt whenever a theme is added or deleted, whoever did it.
 class TDisplayMenu {
 public:
-    TDisplayMenu(QWidget& window, TDisplayCommands& commands);
+    // The theme, when there is one, must outlive the menu.
+    TDisplayMenu(QWidget& window, TDisplayCommands& commands, TTheme* theme);
     ~TDisplayMenu();
 
     QMenu* Popup() const { return popup_.get(); }
@@ -27,6 +30,8 @@ private:
 
     QWidget& window_;
     TDisplayCommands& commands_;
+    TTheme* theme_;
+    int libraryHandler_ = 0;
     std::unique_ptr<QMenu> popup_;
     QMenu* selectMenu_ = nullptr;
     QMenu* themesMenu_ = nullptr;

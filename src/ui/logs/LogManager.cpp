@@ -139,7 +139,8 @@ private:
 };
 } // namespace
 
-TLogManager::TLogManager(QWidget* parent) : QDialog(parent) {
+TLogManager::TLogManager(const TProgramObjects& objects, QWidget* parent)
+    : QDialog(parent), objects_(objects) {
     setObjectName(QStringLiteral("LogManager"));
     setWindowTitle(QStringLiteral("Log Manager"));
     // Where Tahoma is missing, a face of its width keeps the texts inside their fixed places
@@ -255,7 +256,7 @@ TLogManager::~TLogManager() = default;
 
 void TLogManager::FormCreate() {
     QStringList lines;
-    const int watched = DataMine ? DataMine->ListAdapters(&lines) : 0;
+    const int watched = objects_.dataMine ? objects_.dataMine->ListAdapters(&lines) : 0;
     cbAdapterList->addItems(lines);
     if (!lines.isEmpty())
         cbAdapterList->setCurrentIndex(std::clamp(watched, 0, static_cast<int>(lines.size()) - 1));
@@ -263,8 +264,8 @@ void TLogManager::FormCreate() {
     Guarded([this] { cbAdapterListSelect(); });
     PageControl->setCurrentWidget(pTasks);
     // Only an edited config.ini holds another number; it then shows the nearest unit.
-    const int unit = SettingsFile ? SettingsFile->Read(Setting::preferredformat)
-                                  : Setting::preferredformat.defaultValue;
+    const int unit = objects_.settings ? objects_.settings->Read(Setting::preferredformat)
+                                       : Setting::preferredformat.defaultValue;
     cbDataFormat->setCurrentIndex(ClampUnit(unit));
     cbDataFormatSelect();
 }
@@ -285,28 +286,28 @@ void TLogManager::hideEvent(QHideEvent* event) {
 
 void TLogManager::cbAdapterListSelect() {
     const int index = cbAdapterList->currentIndex();
-    if (index < 0 || !DataMine)
+    if (index < 0 || !objects_.dataMine)
         return;
     // Lines are "description @key"; keys hold no "@", descriptions might.
     const QString line = cbAdapterList->itemText(index);
     const QString key = line.mid(line.lastIndexOf(QLatin1Char('@')) + 1);
     log_ = nullptr;
     days_->Refill(nullptr, cbDataFormat->currentIndex());
-    log_ = DataMine->Archives->Find(key);
-    cEnableLogging->setChecked(!SettingsFile || SettingsFile->PerformLogs(log_->Name));
+    log_ = objects_.dataMine->Archives->Find(key);
+    cEnableLogging->setChecked(!objects_.settings || objects_.settings->PerformLogs(log_->Name));
     RefreshList();
 }
 
 void TLogManager::cbDataFormatSelect() {
-    if (SettingsFile)
-        SettingsFile->Write(Setting::preferredformat, cbDataFormat->currentIndex());
+    if (objects_.settings)
+        objects_.settings->Write(Setting::preferredformat, cbDataFormat->currentIndex());
     RefreshList();
 }
 
 void TLogManager::cEnableLoggingClick() {
-    if (log_ && SettingsFile)
-        SettingsFile->WriteBool(QString::fromLatin1(Setting::kPerformLogs), log_->Name,
-                                cEnableLogging->isChecked());
+    if (log_ && objects_.settings)
+        objects_.settings->WriteBool(QString::fromLatin1(Setting::kPerformLogs), log_->Name,
+                                     cEnableLogging->isChecked());
 }
 
 void TLogManager::bDeleteAllClick() {

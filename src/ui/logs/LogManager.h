@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/MessageBoxes.h"
+#include "ui/ProgramObjects.h"
 
 #include <QColor>
 #include <QDialog>
@@ -22,7 +23,8 @@ class TDayListModel;
 class TLogManager final : public QDialog {
     Q_OBJECT
 public:
-    explicit TLogManager(QWidget* parent = nullptr);
+    // The logs of the data mine, the unit and the recording switches in the settings file.
+    explicit TLogManager(const TProgramObjects& objects, QWidget* parent = nullptr);
     ~TLogManager() override;
 
     // The once-a-second step: fills the list again and selects the same positions as before.
@@ -62,6 +64,7 @@ private:
     void bOKClick();
     void RefreshList();
 
+    TProgramObjects objects_;
     TDayListModel* days_; // owned by the window
     TArchive* log_ = nullptr;
     bool centred_ = false;

@@ -491,10 +491,10 @@ TEST_F(SettingsTest, AutoDetectPrefersTheInterfaceOfTheDefaultRoute) {
         env.CreateDataMine();
         SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-00-00-00-00-00"));
         DataMine->SelectAdapter(QStringLiteral("00-00-00-00-00-00"));
-        TFSettings dialog;
-        EXPECT_EQ(dialog.cbAdapters->currentIndex(), 0);
-        dialog.bAutoDetect->click();
-        EXPECT_EQ(dialog.cbAdapters->currentText(), c.expected);
+        TFSettings dialog(Objects());
+        EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentIndex(), 0);
+        Find<QPushButton>(dialog, "bAutoDetect")->click();
+        EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentText(), c.expected);
         env.DestroyDataMine();
     }
 }

@@ -141,7 +141,7 @@ TEST_F(WizardTest, ProposesTheInterfaceOfTheDefaultRouteAndAutoSelectKeepsIt) {
     // eth0 has received nothing yet, so the traffic rule alone would pass it over.
     table.routes = {{QStringLiteral("wlan0"), 600, false}, {QStringLiteral("eth0"), 100, false}};
     env.CreateDataMine();
-    TFWizard wizard;
+    TFWizard wizard({nullptr, SettingsFile, DataMine});
     wizard.show();
     EXPECT_EQ(wizard.cbAdapters->currentText(), QStringLiteral("eth0 @00-1A-2B-3C-4D-01"));
     wizard.bAutoSelect->click();

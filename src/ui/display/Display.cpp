@@ -324,9 +324,10 @@ void TDisplay::UpdateMask() {
 
 void TDisplay::paintEvent(QPaintEvent*) {
     // The theme is drawn at this screen's resolution; a move to another screen draws it anew.
-    if (Theme && Theme->Composition().Scale() != std::clamp(devicePixelRatioF(), 1.0, 8.0)) {
-        Theme->Composition().SetScale(devicePixelRatioF());
-        Theme->Composition().Paint();
+    if (TTheme* theme = objects_.theme;
+        theme && theme->Composition().Scale() != std::clamp(devicePixelRatioF(), 1.0, 8.0)) {
+        theme->Composition().SetScale(devicePixelRatioF());
+        theme->Composition().Paint();
     }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);

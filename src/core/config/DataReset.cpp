@@ -21,15 +21,15 @@ namespace {
 // Files the program writes directly in the data folder.
 bool IsProgramFile(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^(config\.ini|addons\.htm|meterlyn\.xml(\..*)?|meterlynsetup.*|meterlyn-[0-9a-f]+\.socket)$)"));
+        R"(^(config\.ini|addons\.htm|meterlyn\.xml(\..*)?|meterlynsetup.*|meterlyn-[0-9a-f]+(-[a-z]+)?\.socket)$)"));
     return pattern.match(name).hasMatch();
 }
 
 // Files the program writes in Logs/: a log, its journal, its damaged copies and whatever else
-// it keeps under the log's name, and the counters the logs last took.
+// it keeps under the log's name (its hours too), and the counters the logs last took.
 bool IsLogFile(const QString& name) {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^([^.][^/]*\.dat(\..+)?|counters\.state)$)"));
+        QStringLiteral(R"(^([^.][^/]*\.(dat|hours)(\..+)?|counters\.state(\..+)?)$)"));
     return pattern.match(name).hasMatch();
 }
 

@@ -56,8 +56,7 @@ TEST_F(QuotaPageTest, ThePageShowsTheWatchedAdaptersCapAndAbsentCappedAdapters) 
     ASSERT_NE(page, nullptr);
     const auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("ContentPages"));
     ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->tabText(pages->indexOf(page)),
-              QStringLiteral("Quota"));
+    EXPECT_EQ(pages->tabText(pages->indexOf(page)), QStringLiteral("Quota"));
     // Two adapters of this machine and one that only config.ini knows.
     ASSERT_EQ(page->lQuotaAdapters->count(), 3);
     EXPECT_EQ(page->lQuotaAdapters->currentRow(),

@@ -59,7 +59,7 @@ TQuotaPage::TQuotaPage(const TProgramObjects& objects)
       objects_(objects) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
-    page->addWidget(Caption(QStringLiteral("Adapters:"), this));
+    page->addWidget(::Caption(QStringLiteral("Adapters:"), this));
     lQuotaAdapters = new QListWidget(this);
     lQuotaAdapters->setObjectName(QStringLiteral("lQuotaAdapters"));
     page->addWidget(lQuotaAdapters, 1);

@@ -5,9 +5,12 @@
 #include "usage/DataItems.h"
 #include "usage/DataMine.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtEndian>
 #include <csignal>
 #include <cstring>
@@ -119,4 +122,19 @@ FileSizeLimit::~FileSizeLimit() {
     limit.rlim_cur = static_cast<rlim_t>(previousSoft_);
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousHandler_);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+    if (condition())
+        return true;
+    const QDeadlineTimer deadline(milliseconds);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+    return condition();
 }

@@ -222,3 +222,7 @@ public:
 private:
     QString folder_;
 };
+
+// Runs the event loop until the condition holds (a reply arrived, a window closed); false when
+// the time ran out first. The condition is asked again at the end, so a late success counts.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/AutoUpdate.h"
 
 #include "config/SettingsFile.h"
+#include "seams/ProgramEnd.h"
 #include "seams/Shell.h"
 #include "support/TestSupport.h"
 #include "support/UpdateSigner.h"
@@ -30,22 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs the event loop until the condition holds; false after the time-out.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-    if (condition())
-        return true;
-    const QDeadlineTimer deadline(milliseconds);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition() || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start(2);
-    loop.exec();
-    return condition();
-}
 
 QByteArray Ok(const QByteArray& body) {
     return "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
@@ -209,7 +194,7 @@ protected:
         SetMessages(&messages);
         SetShell(&shell);
         SetUpdatePublicKey(signer.PublicKey());
-        TFAutoUpdate::SetProgramEnd([this] { ++ended; });
+        SetProgramEnd([this] { ++ended; });
         // A transfer's stall time-out runs on the program's clock, which stands still in a
         // test until DriveClockOnceStalled moves it.
         QObject::connect(&clockDriver, &QTimer::timeout, [this] {
@@ -227,7 +212,7 @@ protected:
             }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         clockDriver.stop();
-        TFAutoUpdate::SetProgramEnd({});
+        SetProgramEnd({});
         TFAutoUpdate::SetStallTimeout(30000);
         SetShell(nullptr);
         SetUpdatePublicKey({});

@@ -7,6 +7,7 @@
 #include "config/DataFolder.h"
 #include "config/FolderTree.h"
 #include "config/SettingsFile.h"
+#include "seams/ProgramEnd.h"
 #include "seams/Shell.h"
 #include "support/ScriptedInterfaceTable.h"
 #include "support/TestSupport.h"
@@ -38,17 +39,6 @@
 
 namespace {
 using Row = ScriptedInterfaceTable;
-
-// Runs the event loop until the condition holds (network replies); false after the time-out.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) {
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
-}
 
 // A control of a dialog by its name; a missing one fails the test.
 template <class T> T* Find(const QObject& dialog, const char* name) {
@@ -109,12 +99,12 @@ protected:
             Row::Row(3, QStringLiteral("wlan0"), 0x02, 700, 800, 54000000),
             Row::Row(4, QStringLiteral("eth1"), 0x03, 0, 0, 0),
         };
-        TFSettings::SetProgramEnd([this] { ++ended; });
+        SetProgramEnd([this] { ++ended; });
         TAddonsPage::SetAddonsServer(QStringLiteral("127.0.0.1"), ClosedPort());
         SetShell(&shell);
     }
     void TearDown() override {
-        TFSettings::SetProgramEnd({});
+        SetProgramEnd({});
         TAddonsPage::SetAddonsServer(QString(), 80);
         SetShell(nullptr);
         SetDataFolderWiped(false);

@@ -320,22 +320,16 @@ quint64 TSettingsFile::Generation() const {
 }
 
 int TSettingsFile::AddChangeHandler(TChangeHandler handler) {
-    const int id = nextHandler_++;
-    handlers_.emplace(id, std::move(handler));
-    return id;
+    return handlers_.Add(std::move(handler));
 }
 
 void TSettingsFile::RemoveChangeHandler(int id) {
-    handlers_.erase(id);
+    handlers_.Remove(id);
 }
 
 void TSettingsFile::Changed(const QString& section, const QString& key) const {
     ++generation_;
-    // A handler may add or remove handlers: call a copy.
-    const std::map<int, TChangeHandler> handlers = handlers_;
-    for (const auto& [id, handler] : handlers)
-        if (handler)
-            handler(section, key);
+    handlers_.Notify(section, key);
 }
 
 void LoadProgramSettings(const TSettingsFile* settings) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/ChangeHandlers.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -7,7 +9,6 @@
 #include <QStringList>
 #include <functional>
 #include <limits>
-#include <map>
 
 // One key of config.ini with its section, name and the default used where no other is given.
 struct TextSetting {
@@ -149,8 +150,7 @@ private:
     mutable bool unusable_ = false; // there, but not a readable settings file
     bool readOnly_ = false;
     mutable quint64 generation_ = 0;
-    std::map<int, TChangeHandler> handlers_;
-    int nextHandler_ = 1;
+    TChangeHandlers<const QString&, const QString&> handlers_;
 };
 
 // The settings object of the program, owned by the program's composition root; null before

@@ -200,21 +200,15 @@ void TTheme::MoveElement(const QString& name, int offset) {
 }
 
 int TTheme::AddChangeHandler(TChangeHandler handler) {
-    const int id = nextHandler_++;
-    handlers_.emplace(id, std::move(handler));
-    return id;
+    return handlers_.Add(std::move(handler));
 }
 
 void TTheme::RemoveChangeHandler(int id) {
-    handlers_.erase(id);
+    handlers_.Remove(id);
 }
 
 void TTheme::Notify(const TThemeChange& change) {
-    // A handler may add or remove handlers: call a copy.
-    const std::map<int, TChangeHandler> handlers = handlers_;
-    for (const auto& [id, handler] : handlers)
-        if (handler && handlers_.count(id))
-            handler(change);
+    handlers_.Notify(change);
 }
 
 std::vector<TPlotEntry> TTheme::Plots(const TThemeElement& graph, const char* colourDefault) {

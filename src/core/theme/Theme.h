@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/ChangeHandlers.h"
 #include "document/ThemeComponent.h"
 #include "document/ThemeDocument.h"
 #include "raster/Bitmap32.h"
@@ -8,7 +9,6 @@
 
 #include <QString>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -101,8 +101,7 @@ private:
     TThemeDocumentPtr document_;
     QString themeFolder_;
     TThemeElements elements_;
-    std::map<int, TChangeHandler> handlers_;
-    int nextHandler_ = 1;
+    TChangeHandlers<const TThemeChange&> handlers_;
     // Last: it listens to this theme from its creation until it is gone.
     std::unique_ptr<TThemeComposition> composition_;
 };

@@ -148,18 +148,13 @@ bool TThemeLibrary::DeleteTheme(const QString& name) {
 }
 
 int TThemeLibrary::AddChangeHandler(TChangeHandler handler) {
-    const int id = nextHandler_++;
-    handlers_.emplace(id, std::move(handler));
-    return id;
+    return handlers_.Add(std::move(handler));
 }
 
 void TThemeLibrary::RemoveChangeHandler(int id) {
-    handlers_.erase(id);
+    handlers_.Remove(id);
 }
 
 void TThemeLibrary::Changed() {
-    const std::map<int, TChangeHandler> handlers = handlers_;
-    for (const auto& [id, handler] : handlers)
-        if (handler)
-            handler();
+    handlers_.Notify();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "config/ChangeHandlers.h"
 #include "config/Errors.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <map>
 
 // The library folder, DataFolder + "Themes/", and a theme's document in it.
 QString ThemesFolder();
@@ -44,6 +44,5 @@ public:
     void Changed();
 
 private:
-    std::map<int, TChangeHandler> handlers_;
-    int nextHandler_ = 1;
+    TChangeHandlers<> handlers_;
 };

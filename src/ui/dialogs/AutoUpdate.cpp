@@ -4,6 +4,7 @@
 #include "config/Product.h"
 #include "seams/Clock.h"
 #include "seams/Messages.h"
+#include "seams/ProgramEnd.h"
 #include "seams/Shell.h"
 #include "ui/MainWindow.h"
 #include "updates/UpdateFiles.h"
@@ -34,7 +35,6 @@ constexpr int GrownClientHeight = 290;
 constexpr qint64 MaxInstallerSize = qint64(1) << 30;
 
 int stallTimeout = 30000;
-std::function<void()> programEnd;
 
 const QString FailedCaption = QStringLiteral("Update Failed");
 const QString MissingSignature =
@@ -65,10 +65,6 @@ void TFAutoUpdate::SetStallTimeout(int milliseconds) {
 
 int TFAutoUpdate::StallTimeout() {
     return stallTimeout;
-}
-
-void TFAutoUpdate::SetProgramEnd(std::function<void()> end) {
-    programEnd = std::move(end);
 }
 
 TFAutoUpdate::TFAutoUpdate(bool silent, QWidget* parent)
@@ -387,10 +383,7 @@ void TFAutoUpdate::OnUpdateDownload() {
             return;
         if (opened) {
             CloseWindow();
-            if (programEnd)
-                programEnd();
-            else
-                QCoreApplication::quit();
+            EndProgram();
             return;
         }
         // Ending now would look as if the program vanished: it stays, and says why.

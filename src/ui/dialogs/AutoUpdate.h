@@ -26,9 +26,6 @@ public:
     // A transfer that receives no byte for this long fails like an unreachable server.
     static void SetStallTimeout(int milliseconds);
     static int StallTimeout();
-    // The orderly end of the program once the installer has been handed to the desktop;
-    // an empty function restores the default (QCoreApplication::quit).
-    static void SetProgramEnd(std::function<void()> end);
 
     bool Silent() const { return silent_; }
     // True from the start of a transfer until it completes, fails or is cancelled.

@@ -2,6 +2,7 @@
 
 #include "config/Errors.h"
 #include "config/SettingsFile.h"
+#include "seams/ProgramEnd.h"
 #include "theme/Theme.h"
 #include "ui/GeneralError.h"
 #include "ui/MainWindow.h"
@@ -21,8 +22,6 @@
 #include <algorithm>
 
 namespace {
-std::function<void()> programEnd;
-
 // The order OK writes the keys in, which is the order new keys get in config.ini.
 const QStringList kSaveOrder = {
     QStringLiteral("cycleadapters"),  QStringLiteral("alwaysontop"),
@@ -99,10 +98,6 @@ void TFSettings::LoadSettings() {
 }
 
 TFSettings::~TFSettings() = default;
-
-void TFSettings::SetProgramEnd(std::function<void()> end) {
-    programEnd = std::move(end);
-}
 
 bool TFSettings::Fetching() const {
     return themes_->Fetching();
@@ -185,8 +180,5 @@ void TFSettings::bCancelClick() {
 
 void TFSettings::DataReset() {
     reject();
-    if (programEnd)
-        programEnd();
-    else
-        QCoreApplication::quit();
+    EndProgram();
 }

@@ -22,9 +22,6 @@ public:
     explicit TFSettings(const TProgramObjects& objects, QWidget* parent = nullptr);
     ~TFSettings() override;
 
-    // The orderly end of the program after a reset; an empty function restores the default
-    // (QCoreApplication::quit).
-    static void SetProgramEnd(std::function<void()> end);
     // The size the dialog has whenever the Download page is not shown: this, or more where
     // the desktop's fonts need more room for the captions.
     static constexpr int NormalWidth = 428;

@@ -16,22 +16,6 @@
 
 namespace {
 
-// Runs the event loop until the condition holds; false after the time-out.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-    if (condition())
-        return true;
-    const QDeadlineTimer deadline(milliseconds);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition() || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start(2);
-    loop.exec();
-    return condition();
-}
-
 // One-connection server on 127.0.0.1 whose replies the test writes piece by piece.
 class TestServer {
 public:

@@ -5,16 +5,22 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 
 // The real program, offscreen, on a data folder of its own. What it registers with the desktop
 // goes below that folder too (xdg/data, xdg/config), never into the home of whoever runs the
-// tests.
+// tests. Given an X display, it runs there instead of offscreen.
 class ProgramRun {
 public:
-    explicit ProgramRun(const QString& dataFolder) {
+    explicit ProgramRun(const QString& dataFolder, const QString& display = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("METERLYN_DATA"), dataFolder);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder + QStringLiteral("/xdg/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dataFolder + QStringLiteral("/xdg/config"));
         process.setProcessEnvironment(env);
@@ -51,6 +57,14 @@ public:
         const bool done = process.waitForFinished(timeoutMs);
         output += QString::fromUtf8(process.readAll());
         return done;
+    }
+    // SIGTERM, as a desktop session sends it at log-out; true when the program then ended in
+    // order, with status 0.
+    bool Terminate() {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        const bool finished = process.waitForFinished(30000);
+        output += QString::fromUtf8(process.readAll());
+        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
     QProcess process;

@@ -1,5 +1,6 @@
 // The orderly end of the real program: what it has logged reaches the disk, and a termination
 // signal ends it in order whatever window is open.
+#include "app/ProgramRun.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -21,51 +22,7 @@ namespace {
 const QByteArray kKnownSettings = "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nmonthoffset=0\n"
                                   "activeadapter=00-00-00-00-00-99\n";
 
-// The program as a process of its own, on a data folder of its own.
-class Program {
-public:
-    Program(const QString& dataFolder, const QString& display = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("METERLYN_DATA"), dataFolder);
-        // What it registers with the desktop stays below the data folder.
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder + QStringLiteral("/xdg/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dataFolder + QStringLiteral("/xdg/config"));
-        if (display.isEmpty()) {
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        } else {
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            env.insert(QStringLiteral("DISPLAY"), display);
-        }
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-    }
-    ~Program() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    void Start() { process.start(QStringLiteral(METERLYN_PROGRAM), QStringList()); }
-    bool WaitForOutput(const QString& text, int timeoutMs = 30000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!output.contains(text) && !deadline.hasExpired() &&
-               process.state() != QProcess::NotRunning) {
-            process.waitForReadyRead(50);
-            output += QString::fromUtf8(process.readAll());
-        }
-        return output.contains(text);
-    }
-    // SIGTERM, as a desktop session sends it at log-out; true when the program ended in order.
-    bool Terminate() {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        const bool finished = process.waitForFinished(30000);
-        output += QString::fromUtf8(process.readAll());
-        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
-    QProcess process;
-    QString output;
-};
+using Program = ProgramRun;
 
 // The bytes received in every record of a usage log.
 quint64 ReceivedBytes(const QString& log) {

@@ -1,4 +1,5 @@
 #include "config/Product.h"
+#include "support/Files.h"
 #include "support/FirstRun.h"
 #include "support/TestSupport.h"
 
@@ -54,11 +55,6 @@ QString Tool(const char* name) {
     const QString variable = Tool(name);                                                           \
     if (variable.isEmpty())                                                                        \
     GTEST_SKIP() << name << " is not installed here (scripts/install-deps.sh installs it)"
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The keys of the [Desktop Entry] group of a desktop file.
 QMap<QString, QString> DesktopEntry(const QString& path) {

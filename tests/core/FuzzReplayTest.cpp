@@ -3,6 +3,7 @@
 #include "UsageLogInput.h"
 #include "config/SettingsFile.h"
 #include "document/ThemeErrors.h"
+#include "support/Files.h"
 #include "support/ScriptedInterfaceTable.h"
 #include "support/TestSupport.h"
 #include "theme/Composition.h"
@@ -29,10 +30,6 @@ QStringList Inputs(const QString& regressions, const QString& seeds) {
     return files;
 }
 
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 TEST(FuzzReplay, Themes) {
@@ -49,7 +46,7 @@ TEST(FuzzReplay, Themes) {
     const QStringList inputs = Inputs(QStringLiteral("themes/fuzz"), QStringLiteral("theme"));
     ASSERT_FALSE(inputs.isEmpty());
     for (const QString& input : inputs) {
-        env.WriteFile(QStringLiteral("Themes/F/repositary.xml"), Read(input));
+        env.WriteFile(QStringLiteral("Themes/F/repositary.xml"), ReadAll(input));
         try {
             theme.LoadTheme(ThemeFile(QStringLiteral("F")));
             for (int second = 0; second < 3; ++second) {
@@ -72,7 +69,7 @@ TEST(FuzzReplay, UsageLogs) {
     const QStringList inputs = Inputs(QStringLiteral("usage/fuzz"), QStringLiteral("usagelog"));
     ASSERT_FALSE(inputs.isEmpty());
     for (const QString& input : inputs) {
-        const QByteArray bytes = Read(input);
+        const QByteArray bytes = ReadAll(input);
         UsageLogInput::Write(bytes, logs, key);
         env.clock.Set(UsageLogInput::Now(bytes));
         try {
@@ -88,7 +85,7 @@ TEST(FuzzReplay, SettingsFiles) {
     const QStringList inputs = Inputs(QStringLiteral("config/fuzz"), QStringLiteral("config"));
     ASSERT_FALSE(inputs.isEmpty());
     for (const QString& input : inputs) {
-        env.WriteFile(QStringLiteral("config.ini"), Read(input));
+        env.WriteFile(QStringLiteral("config.ini"), ReadAll(input));
         TSettingsFile settings(env.DataPath() + QStringLiteral("config.ini"));
         const int idle = settings.Read(Setting::idleperiod);
         EXPECT_TRUE(idle >= 1 && idle <= 60) << qPrintable(input);

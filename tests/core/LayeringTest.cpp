@@ -146,6 +146,8 @@ const TRule kRules[] = {
     {"core/usage", "core/theme"},
     {"core/sampling", "core/theme"},
     {"core/config", "core/theme"},
+    {"core/packages", "core/theme"},
+    {"core/packages", "core/usage"},
     {"core/packages", "ui"},
     {"core", "ui"},
     {"core", "platform"},

@@ -1,4 +1,5 @@
 #include "platform/LinuxDesktop.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,11 +31,6 @@ private:
     bool had_;
     QByteArray saved_;
 };
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The Exec value of a desktop entry read back as a desktop would: the key file's escapes
 // first, then the quoting of the one argument.

@@ -1,6 +1,7 @@
 #include "platform/LinuxDesktop.h"
 
 #include "config/Product.h"
+#include "support/Files.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -15,18 +16,6 @@
 namespace {
 const QByteArray kType(kPackageMimeType);
 const QString kEntry = QString::fromLatin1(kApplicationId) + QStringLiteral(".desktop");
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 // The file's identity on disk: a replaced file is a new inode.
 ino_t Inode(const QString& path) {

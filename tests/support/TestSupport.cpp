@@ -138,3 +138,10 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
     loop.exec();
     return condition();
 }
+
+QByteArray ThemeXml(const char* element) {
+    return QByteArray("<?xml version=\"1.0\"?>\n<theme>\n"
+                      "<element name=\"main\" kind=\"DISPLAY\" width=\"40\" height=\"30\"/>\n"
+                      "<element name=\"") +
+           element + "\" kind=\"SHAPE\"/>\n</theme>\n";
+}

@@ -226,3 +226,6 @@ private:
 // Runs the event loop until the condition holds (a reply arrived, a window closed); false when
 // the time ran out first. The condition is asked again at the end, so a late success counts.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000);
+
+// A theme document: a display of 40 by 30 pixels and a shape named `element`.
+QByteArray ThemeXml(const char* element);

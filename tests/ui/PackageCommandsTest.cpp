@@ -14,13 +14,6 @@
 namespace {
 const QString kFilter = QStringLiteral("Darvelo Theme Package (*.dtp) | *.dtp");
 
-QByteArray ThemeXml(const char* element) {
-    return QByteArray("<?xml version=\"1.0\"?>\n<theme>\n"
-                      "<element name=\"main\" kind=\"DISPLAY\" width=\"40\" height=\"30\"/>\n"
-                      "<element name=\"") +
-           element + "\" kind=\"SHAPE\"/>\n</theme>\n";
-}
-
 // The display window with the active theme "Active" loaded, as the running program has it.
 class PackageCommandsTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "seams/Messages.h"
 #include "seams/Shell.h"
 #include "theme/Theme.h"
+#include "theme/ThemeInstaller.h"
 #include "ui/GeneralError.h"
 #include "ui/designer/Designer.h"
 #include "ui/dialogs/About.h"

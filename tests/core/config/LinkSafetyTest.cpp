@@ -3,6 +3,7 @@
 #include "config/AtomicFile.h"
 #include "config/SettingsFile.h"
 #include "document/ThemeDocument.h"
+#include "support/Files.h"
 #include "support/TestSupport.h"
 #include "usage/Archive.h"
 
@@ -12,13 +13,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-
-namespace {
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
 
 TEST(LinkSafety, ALinkAtAPathWeRewriteIsReplacedNotFollowed) {
     TestEnvironment env;
@@ -57,7 +51,7 @@ TEST(LinkSafety, ALinkAtAPathWeRewriteIsReplacedNotFollowed) {
         QFile::remove(path);
         ASSERT_TRUE(QFile::link(outside, path)) << c.what;
         EXPECT_TRUE(c.write()) << c.what;
-        EXPECT_EQ(Read(outside), precious) << c.what;
+        EXPECT_EQ(ReadAll(outside), precious) << c.what;
         EXPECT_FALSE(QFileInfo(path).isSymLink()) << c.what;
         EXPECT_TRUE(QFileInfo(path).isFile()) << c.what;
         SettingsFile = nullptr;
@@ -73,6 +67,6 @@ TEST(LinkSafety, AShortWriteKeepsTheOldFile) {
         FileSizeLimit full(4);
         EXPECT_FALSE(WriteFileAtomically(path, "a much longer new content"));
     }
-    EXPECT_EQ(Read(path), QByteArray("old content"));
+    EXPECT_EQ(ReadAll(path), QByteArray("old content"));
     EXPECT_EQ(QDir(env.DataPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.bin"});
 }

@@ -1,4 +1,5 @@
 #include "packages/ZLibCompression.h"
+#include "support/Files.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -32,23 +33,6 @@ QByteArray Member(const QByteArray& name, qint32 size, const QByteArray& stream)
 }
 QByteArray Member(const QByteArray& name, const QByteArray& data) {
     return Member(name, static_cast<qint32>(data.size()), Deflate(data));
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class ZLibCompressionTest : public ::testing::Test {

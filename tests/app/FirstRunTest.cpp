@@ -45,7 +45,7 @@ TEST(FirstRun, TheWizardComesFirstUntilItIsFinished) {
 TEST(FirstRun, ATerminationSignalInTheWizardEndsTheProgramThere) {
     QTemporaryDir data;
     StartedProgram run(data.path());
-    ASSERT_TRUE(run.WaitFor(kWizardShown)) << run.output.toStdString();
+    ASSERT_TRUE(run.WaitForOutput(kWizardShown)) << run.output.toStdString();
     const QByteArray config = Config(data);
     EXPECT_TRUE(run.Terminate()) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(kRunning));

@@ -140,8 +140,19 @@ TUsageTable DayTable(const TDaySeries& series, const TReportOptions& options, TD
         const size_t count = static_cast<size_t>(options.Count > 0 ? options.Count : kDefaultTop);
         if (table.Rows.size() > count)
             table.Rows.resize(count);
-        for (const TUsageRow& row : table.Rows)
+        // The total spans the listed days, from the earliest to the day after the latest, but
+        // its rate is over the time of those days alone (today's so far), not of the days
+        // between them that are not listed.
+        if (!table.Rows.empty()) {
+            table.Total.Begin = table.Rows.front().Begin;
+            table.Total.End = table.Rows.front().End;
+        }
+        for (const TUsageRow& row : table.Rows) {
             table.Total.Figures += row.Figures;
+            table.Total.Seconds += row.Seconds;
+            table.Total.Begin = std::min(table.Total.Begin, row.Begin);
+            table.Total.End = std::max(table.Total.End, row.End);
+        }
         return table;
     }
 

@@ -44,6 +44,13 @@ std::string Rows(const TUsageTable& table) {
     }
     return out;
 }
+
+// "2026-01-01..2026-01-11 4/s": the total's first day, the day after its last, and its rate.
+std::string TotalSpan(const TUsageTable& table) {
+    return DecodeDate(std::floor(table.Total.Begin)).toString(Qt::ISODate).toStdString() + ".." +
+           DecodeDate(std::floor(table.Total.End)).toString(Qt::ISODate).toStdString() + ' ' +
+           std::to_string(table.Total.AverageRate()) + "/s";
+}
 } // namespace
 
 // Every table against logs whose totals are known.
@@ -60,6 +67,9 @@ TEST(UsageReportTables, TablesHoldTheKnownTotals) {
     // Beginning on the 31st: March's runs from 31 March to 30 April, April's from 1 to 30 May.
     const std::vector<TUsageRecord> day31 = {R(Day(2026, 3, 30), 1, 0), R(Day(2026, 3, 31), 2, 0),
                                              R(Day(2026, 4, 30), 4, 0), R(Day(2026, 5, 1), 8, 0)};
+    // Today (10 Jan, half past) among the largest days; 3 Jan is not.
+    const std::vector<TUsageRecord> busy = {
+        R(Day(2026, 1, 1), 345600, 0), R(Day(2026, 1, 3), 100, 0), R(Day(2026, 1, 10), 259200, 0)};
     const std::vector<TUsageRecord> empty;
     struct Case {
         const char* what;
@@ -69,6 +79,8 @@ TEST(UsageReportTables, TablesHoldTheKnownTotals) {
         TDateTime now;
         std::string rows;
         quint64 totalIn;
+        // When given: the total's span and average rate (TotalSpan).
+        std::string total = {};
     } const cases[] = {
         {"days with a gap show it as 0", &gaps, Options(TReportTable::Days), 0, At(2026, 12, 4, 12),
          "2026-12-01=10/1 2026-12-02=0/0 2026-12-03=35/8 2026-12-04=0/0", 45},
@@ -96,10 +108,17 @@ TEST(UsageReportTables, TablesHoldTheKnownTotals) {
         {"usage months from the 31st", &day31, Options(TReportTable::Months), 30,
          At(2026, 5, 1, 12), "2026-03-03=1/0 2026-03-31=6/0 2026-05-01=8/0", 15},
         {"the largest days", &newYear, Options(TReportTable::Top, 3), 0, At(2026, 1, 10, 12),
-         "2026-01-03=32/0 2026-01-02=16/0 2026-01-01=8/0", 56},
+         "2026-01-03=32/0 2026-01-02=16/0 2026-01-01=8/0", 56, "2026-01-01..2026-01-04 0/s"},
+        // 604800 bytes over a whole day and half of today: 4.67 a second. Over the span from
+        // 1 to 10 Jan it would read 0.
+        {"the largest days' total spans them; its rate is over their time", &busy,
+         Options(TReportTable::Top, 2), 0, At(2026, 1, 10, 12),
+         "2026-01-01=345600/0 2026-01-10=259200/0", 604800, "2026-01-01..2026-01-11 4/s"},
         {"the largest days of a range", &newYear,
          Options(TReportTable::Top, 0, QDate(2025, 12, 1), QDate(2025, 12, 31)), 0,
          At(2026, 1, 10, 12), "2025-12-31=4/0 2025-12-30=2/0 2025-12-29=1/0", 7},
+        {"the largest days of an empty log", &empty, Options(TReportTable::Top, 2), 0,
+         At(2026, 1, 10, 12), "", 0},
         {"an empty log: days", &empty, Options(TReportTable::Days), 0, At(2026, 1, 10, 12), "", 0},
         {"an empty log: months", &empty, Options(TReportTable::Months), 14, At(2026, 1, 10, 12), "",
          0},
@@ -111,6 +130,9 @@ TEST(UsageReportTables, TablesHoldTheKnownTotals) {
         const TUsageTable table = DayTable(MakeDaySeries(*c.log), c.options, c.now, c.monthOffset);
         EXPECT_EQ(Rows(table), c.rows) << c.what;
         EXPECT_EQ(table.Total.Figures.In, c.totalIn) << c.what;
+        if (!c.total.empty()) {
+            EXPECT_EQ(TotalSpan(table), c.total) << c.what;
+        }
     }
 }
 

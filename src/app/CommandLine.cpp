@@ -62,7 +62,7 @@ QString UsageText() {
         QStringLiteral("         [--begin DATE] [--end DATE] [--json | --oneline | --openmetrics] "
                        "[--bytes]"),
         QStringLiteral("meterlyn --report --alert [--adapter KEY] [--json]"),
-        QStringLiteral("meterlyn --service"),
+        QStringLiteral("meterlyn --service [--metrics-file PATH]"),
         QStringLiteral("meterlyn --help | --version"),
     };
     QString text;

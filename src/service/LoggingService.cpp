@@ -4,6 +4,7 @@
 #include "config/SettingsFile.h"
 #include "platform/TerminationSignals.h"
 #include "usage/DataMine.h"
+#include "usage/MetricsFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,12 +17,14 @@ namespace {
 constexpr int kRetryMs = 1000;
 } // namespace
 
-TLoggingService::TLoggingService() {
+TLoggingService::TLoggingService(const QString& metricsFile) {
     retry_.setInterval(kRetryMs);
     QObject::connect(&retry_, &QTimer::timeout, [this] {
         if (!link_->WindowPresent())
             TryTakeLogs();
     });
+    if (!metricsFile.isEmpty())
+        metrics_ = std::make_unique<TMetricsFile>(metricsFile);
 }
 
 TLoggingService::~TLoggingService() {
@@ -79,6 +82,7 @@ void TLoggingService::Start() {
     dataMine_ = std::make_unique<TDataMine>(true);
     dataMine_->ReleaseLogs();
     TryTakeLogs();
+    StartMetrics();
 }
 
 void TLoggingService::Stop() {
@@ -87,6 +91,8 @@ void TLoggingService::Stop() {
         dataMine_->ReleaseLogs();
         dataMine_.reset();
     }
+    // After the logs were saved, while the interfaces still name the adapters.
+    StopMetrics();
     if (lock_)
         lock_->Unlock();
     SetInterfaceTable(nullptr);
@@ -128,4 +134,25 @@ void TLoggingService::SettingChanged(const QString& section, const QString& key)
         LoadProgramSettings(settings_.get());
     if (is(Setting::monthoffset) && dataMine_)
         dataMine_->Archives->ReloadPeriodSettings();
+}
+
+void TLoggingService::StartMetrics() {
+    if (!metrics_)
+        return;
+    metrics_->Write();
+    // Armed for the time left rather than every minute: a timer that fires a little early
+    // only waits for the rest.
+    metricsTimer_.setSingleShot(true);
+    QObject::connect(&metricsTimer_, &QTimer::timeout, [this] {
+        metrics_->Step();
+        metricsTimer_.start(static_cast<int>(metrics_->MsUntilDue()));
+    });
+    metricsTimer_.start(static_cast<int>(metrics_->MsUntilDue()));
+}
+
+void TLoggingService::StopMetrics() {
+    if (!metrics_ || !metricsTimer_.isActive())
+        return;
+    metricsTimer_.stop();
+    metrics_->Write();
 }

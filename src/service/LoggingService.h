@@ -8,6 +8,7 @@
 #include <memory>
 
 class TDataMine;
+class TMetricsFile;
 class TSettingsFile;
 
 // The logs without a window: the sampler and the usage logs, nothing else. It writes the logs
@@ -15,7 +16,8 @@ class TSettingsFile;
 // them back once that window has gone, however it ended.
 class TLoggingService {
 public:
-    TLoggingService();
+    // With a path, it also keeps an OpenMetrics file of the logs' figures there (MetricsFile.h).
+    explicit TLoggingService(const QString& metricsFile = QString());
     ~TLoggingService();
     TLoggingService(const TLoggingService&) = delete;
     TLoggingService& operator=(const TLoggingService&) = delete;
@@ -30,6 +32,9 @@ private:
     void TryTakeLogs();
     void HandOver();
     void SettingChanged(const QString& section, const QString& key);
+    // The metrics file: written at the start, every minute and once more at the end.
+    void StartMetrics();
+    void StopMetrics();
 
     TLinuxInterfaceTable interfaces_;
     std::unique_ptr<TSettingsFile> settings_;
@@ -38,4 +43,6 @@ private:
     std::unique_ptr<TServiceLink> link_;
     QTimer retry_;
     int settingsHandler_ = 0;
+    std::unique_ptr<TMetricsFile> metrics_;
+    QTimer metricsTimer_;
 };

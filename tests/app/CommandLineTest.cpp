@@ -46,6 +46,14 @@ const OptionCase kOptionCases[] = {
      2,
      "",
      "meterlyn: unknown option -x\nusage: meterlyn"},
+    {{QStringLiteral("--service"), QStringLiteral("--metrics-file")},
+     2,
+     "",
+     "usage: meterlyn --service [--metrics-file PATH]"},
+    {{QStringLiteral("--service"), QStringLiteral("--bogus")},
+     2,
+     "",
+     "usage: meterlyn --service [--metrics-file PATH]"},
 };
 } // namespace
 

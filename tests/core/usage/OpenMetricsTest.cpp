@@ -1,6 +1,7 @@
 #include "usage/OpenMetrics.h"
 
 #include "config/SettingsFile.h"
+#include "support/MetricsParser.h"
 #include "support/ScriptedInterfaceTable.h"
 #include "support/TestSupport.h"
 #include "usage/Archive.h"
@@ -8,62 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
-
-namespace {
-// Python's prometheus_client reads the text the way monitoring systems do; the script prints
-// every sample it found as JSON, or fails with the parser's complaint.
-const char kParser[] = R"(
-import json, sys
-from prometheus_client.openmetrics.parser import text_string_to_metric_families
-out = []
-for family in text_string_to_metric_families(sys.stdin.read()):
-    for s in family.samples:
-        out.append({"family": family.name, "type": family.type, "unit": family.unit,
-                    "name": s.name, "labels": s.labels, "value": s.value})
-print(json.dumps(out))
-)";
-
-struct Parsed {
-    bool ok = false;
-    QString complaint;
-    QJsonArray samples;
-};
-
-Parsed Parse(const QByteArray& text) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kParser)});
-    Parsed parsed;
-    if (!python.waitForStarted(60000)) {
-        parsed.complaint = QStringLiteral("python3 did not start");
-        return parsed;
-    }
-    python.write(text);
-    python.closeWriteChannel();
-    python.waitForFinished(120000);
-    parsed.complaint = QString::fromUtf8(python.readAllStandardError());
-    parsed.ok = python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
-    parsed.samples = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-    return parsed;
-}
-
-double Sample(const QJsonArray& samples, const QString& name, const QString& key,
-              const QString& direction) {
-    for (const QJsonValue v : samples) {
-        const QJsonObject s = v.toObject();
-        const QJsonObject labels = s.value(QStringLiteral("labels")).toObject();
-        if (s.value(QStringLiteral("name")).toString() == name &&
-            labels.value(QStringLiteral("key")).toString() == key &&
-            labels.value(QStringLiteral("direction")).toString() == direction)
-            return s.value(QStringLiteral("value")).toDouble();
-    }
-    return -1;
-}
-} // namespace
 
 TEST(OpenMetrics, TheTextIsReadByAParserOfTheFormat) {
     const TDateTime now = EncodeDateTime(QDateTime(QDate(2026, 12, 11), QTime(12, 0)));
@@ -78,26 +25,26 @@ TEST(OpenMetrics, TheTextIsReadByAParserOfTheFormat) {
     };
     const QByteArray text = OpenMetricsText(adapters);
     EXPECT_TRUE(text.endsWith("# EOF\n"));
-    const Parsed parsed = Parse(text);
+    const ParsedMetrics parsed = ParseMetrics(text);
     ASSERT_TRUE(parsed.ok) << parsed.complaint.toStdString() << "\n" << text.toStdString();
     const QString eth = QStringLiteral("00-1A-2B-3C-4D-5E");
-    EXPECT_EQ(Sample(parsed.samples, QStringLiteral("meterlyn_transferred_bytes_total"), eth,
-                     QStringLiteral("received")),
+    EXPECT_EQ(MetricsSample(parsed.samples, QStringLiteral("meterlyn_transferred_bytes_total"), eth,
+                            QStringLiteral("received")),
               1023);
-    EXPECT_EQ(Sample(parsed.samples, QStringLiteral("meterlyn_transferred_bytes_total"), eth,
-                     QStringLiteral("sent")),
+    EXPECT_EQ(MetricsSample(parsed.samples, QStringLiteral("meterlyn_transferred_bytes_total"), eth,
+                            QStringLiteral("sent")),
               106);
-    EXPECT_EQ(
-        Sample(parsed.samples, QStringLiteral("meterlyn_today_bytes"), eth, QStringLiteral("sent")),
-        4);
-    EXPECT_EQ(Sample(parsed.samples, QStringLiteral("meterlyn_usage_month_bytes"), eth,
-                     QStringLiteral("received")),
+    EXPECT_EQ(MetricsSample(parsed.samples, QStringLiteral("meterlyn_today_bytes"), eth,
+                            QStringLiteral("sent")),
+              4);
+    EXPECT_EQ(MetricsSample(parsed.samples, QStringLiteral("meterlyn_usage_month_bytes"), eth,
+                            QStringLiteral("received")),
               23);
-    EXPECT_EQ(Sample(parsed.samples, QStringLiteral("meterlyn_transferred_bytes_created"), eth,
-                     QStringLiteral("received")),
+    EXPECT_EQ(MetricsSample(parsed.samples, QStringLiteral("meterlyn_transferred_bytes_created"),
+                            eth, QStringLiteral("received")),
               QDateTime(QDate(2026, 11, 30), QTime(0, 0)).toSecsSinceEpoch());
-    EXPECT_EQ(Sample(parsed.samples, QStringLiteral("meterlyn_today_bytes"),
-                     QStringLiteral("00-00-00-00-00-00-tun\"0"), QStringLiteral("received")),
+    EXPECT_EQ(MetricsSample(parsed.samples, QStringLiteral("meterlyn_today_bytes"),
+                            QStringLiteral("00-00-00-00-00-00-tun\"0"), QStringLiteral("received")),
               0);
     bool escaped = false;
     for (const QJsonValue v : parsed.samples)
@@ -136,7 +83,7 @@ TEST(OpenMetrics, TheMetricsFileIsWrittenByAtomicReplace) {
     EXPECT_TRUE(text.contains("meterlyn_today_bytes{interface=\"eth0\",key=\"00-1A-2B-3C-4D-5E\","
                               "direction=\"received\"} 1500\n"))
         << text.toStdString();
-    const Parsed parsed = Parse(text);
+    const ParsedMetrics parsed = ParseMetrics(text);
     EXPECT_TRUE(parsed.ok) << parsed.complaint.toStdString();
 
     EXPECT_FALSE(

@@ -61,7 +61,7 @@ void TProgram::HandOver(const QString& argument) {
 void TProgram::InstallPackage(const QString& path) {
     // Nothing can show an error yet the way the running program does: it is kept for later.
     try {
-        startUpInstall_ = InstallThemePackage(path);
+        startUpInstall_ = InstallThemePackage(path, theme_.get(), &pendingStartUpTheme_);
     } catch (const EMeterlynError& error) {
         startUpInstall_ = TResult::Fail(QString::fromLatin1(kApplicationTitle), error.Message());
     } catch (const std::exception& error) {
@@ -122,7 +122,6 @@ void TProgram::StartUp() {
     // The theme, then the display window it draws onto; from now on a second start finds this
     // instance.
     theme_ = std::make_unique<TTheme>(dataMine_.get());
-    Theme = theme_.get();
     if (!headless_) {
         display_ = std::make_unique<TDisplay>(
             TProgramObjects{theme_.get(), settings_.get(), dataMine_.get()});
@@ -186,9 +185,9 @@ void TProgram::RunFirstRunWizard() {
 
 // The pending theme of a package install, else "activetheme", else the library's first theme.
 bool TProgram::LoadFirstTheme() {
-    if (!PendingStartUpTheme.isEmpty()) {
-        const QString path = PendingStartUpTheme;
-        PendingStartUpTheme.clear();
+    if (!pendingStartUpTheme_.isEmpty()) {
+        const QString path = pendingStartUpTheme_;
+        pendingStartUpTheme_.clear();
         // Reported with the path, since config.ini did not name this theme.
         try {
             theme_->LoadTheme(path);
@@ -267,10 +266,7 @@ void TProgram::ShutDown() {
         instance_.reset();
         display_.reset();
     });
-    Guard("freeing the theme", [this] {
-        Theme = nullptr;
-        theme_.reset();
-    });
+    Guard("freeing the theme", [this] { theme_.reset(); });
     Guard("freeing the data mine", [this] {
         DataMine = nullptr;
         logsRetry_.reset();

@@ -17,9 +17,9 @@ class TSettingsFile;
 class TSingleInstance;
 class TTheme;
 
-// The composition root: makes the program-wide objects in start-up order, points their access
-// points (SettingsFile, DataMine, Theme) at them, and takes them down again in reverse order
-// while the application object still lives. Nothing of it is left to static destruction.
+// The composition root: makes the program-wide objects in start-up order, hands them to whoever
+// works on them, and takes them down again in reverse order while the application object still
+// lives. Nothing of it is left to static destruction.
 class TProgram {
 public:
     // A headless program (snapshots) makes no window and no single-instance listener.
@@ -40,6 +40,10 @@ public:
     QWidget* MainWindow() const;
     // Whether start-up ended with a theme loaded.
     bool ThemeLoaded() const { return themeLoaded_; }
+    // The theme once StartUp has made it; nullptr before and after ShutDown.
+    TTheme* Theme() const { return theme_.get(); }
+    // A theme file StartUp loads first instead of the configured one; set before StartUp.
+    void SetStartUpTheme(const QString& file) { pendingStartUpTheme_ = file; }
     // A second start handed this argument over (a package path).
     void HandOver(const QString& argument);
     // Installs a package named on the command line; runs before StartUp. A failure is told
@@ -61,6 +65,8 @@ private:
     bool firstRun_ = false;
     bool themeLoaded_ = false;
     TResult startUpInstall_ = TResult::Ok();
+    // Named by a package install that ran before the theme existed, or by the caller.
+    QString pendingStartUpTheme_;
     int settingsHandler_ = 0;
     std::unique_ptr<TLinuxInterfaceTable> interfaceTable_;
     std::unique_ptr<TFolderLock> logsLock_;

@@ -105,18 +105,17 @@ int RunSnapshot(int argc, char** argv) {
     InitFolders();
     TStandardErrorMessages messages;
     SetMessages(&messages);
-    if (!theme.isEmpty())
-        PendingStartUpTheme = theme;
-
     int result = 0;
     {
         TProgram program(true);
+        if (!theme.isEmpty())
+            program.SetStartUpTheme(theme);
         program.StartUp();
         if (!program.ThemeLoaded()) {
             result = 1;
         } else {
             TImageCanvas canvas;
-            TThemeComposition& composition = Theme->Composition();
+            TThemeComposition& composition = program.Theme()->Composition();
             // As on a screen of that device pixel ratio: the picture has scale times the
             // pixels of the theme's size.
             composition.SetScale(scale);

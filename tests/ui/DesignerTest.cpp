@@ -92,7 +92,6 @@ protected:
         QDir().mkpath(env.DataPath() + QStringLiteral("Themes"));
         theme = std::make_unique<TTheme>();
         theme->SetDisplayTarget(&target);
-        Theme = theme.get();
         TDesigner::SetElementEditor([this](TThemeElement* element) {
             edited.push_back(element);
             return editorAnswer;
@@ -105,7 +104,6 @@ protected:
             if (auto* d = qobject_cast<TDesigner*>(w))
                 delete d;
         TDesigner::SetElementEditor({});
-        Theme = nullptr;
         theme->SetDisplayTarget(nullptr);
     }
 

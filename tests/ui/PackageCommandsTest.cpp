@@ -23,14 +23,12 @@ protected:
         settings = OpenSettings();
         SettingsFile = settings.get();
         theme = std::make_unique<TTheme>();
-        Theme = theme.get();
         window = std::make_unique<TDisplay>(TProgramObjects{theme.get(), settings.get()});
         theme->SetDisplayTarget(window.get());
         theme->LoadTheme(ThemeFile(QStringLiteral("Active")));
     }
     void TearDown() override {
         window.reset();
-        Theme = nullptr;
         theme.reset();
         SettingsFile = nullptr;
     }

@@ -7,9 +7,6 @@
 
 #include <set>
 
-TTheme* Theme = nullptr;
-QString PendingStartUpTheme;
-
 namespace {
 const QString kMain = QStringLiteral("main");
 

@@ -105,10 +105,3 @@ private:
     // Last: it listens to this theme from its creation until it is gone.
     std::unique_ptr<TThemeComposition> composition_;
 };
-
-// The theme of the program, owned by the program's composition root; null until start-up
-// creates it and after shut-down.
-extern TTheme* Theme;
-// A theme to load first at start-up instead of "activetheme" (set by a package install that
-// runs before the theme object exists).
-extern QString PendingStartUpTheme;

@@ -38,10 +38,10 @@ bool CopyFileReplacing(const QString& from, const QString& to) {
 }
 
 // The folder of the loaded theme document, resolved; empty without one.
-QString ActiveThemeFolder() {
-    if (!Theme || !Theme->Document() || Theme->FileName().isEmpty())
+QString ActiveThemeFolder(const TTheme* theme) {
+    if (!theme || !theme->Document() || theme->FileName().isEmpty())
         return {};
-    return QFileInfo(QFileInfo(Theme->FileName()).absolutePath()).canonicalFilePath();
+    return QFileInfo(QFileInfo(theme->FileName()).absolutePath()).canonicalFilePath();
 }
 
 TResult Failed(const EMeterlynError& error) {
@@ -49,7 +49,7 @@ TResult Failed(const EMeterlynError& error) {
 }
 } // namespace
 
-TResult InstallThemePackage(const QString& path) {
+TResult InstallThemePackage(const QString& path, TTheme* theme, QString* pendingStartUpTheme) {
     const QFileInfo given(path);
     if (path.isEmpty() || !IsRegularFile(path))
         return TResult::Ok();
@@ -83,7 +83,7 @@ TResult InstallThemePackage(const QString& path) {
     // Started before the theme object exists, the install may be the first thing to touch the
     // library; the default themes go in first, as the theme object would have put them there
     // into a library that did not exist.
-    if (!Theme && !QFileInfo::exists(ThemesFolder()))
+    if (!theme && !QFileInfo::exists(ThemesFolder()))
         TThemeLibrary().InstallDefaultThemes();
 
     const QString target = ThemesFolder() + themeName;
@@ -96,27 +96,27 @@ TResult InstallThemePackage(const QString& path) {
     // The loaded document is the old version of files just replaced: it must not be saved over
     // them at the next switch or at shut-down.
     QString activeFile;
-    if (const QString active = ActiveThemeFolder();
+    if (const QString active = ActiveThemeFolder(theme);
         !active.isEmpty() && active == QFileInfo(target).canonicalFilePath()) {
-        activeFile = Theme->FileName();
-        Theme->ForgetDocument();
+        activeFile = theme->FileName();
+        theme->ForgetDocument();
     }
-    if (Theme)
-        Theme->Library().Changed();
+    if (theme)
+        theme->Library().Changed();
 
     const bool switchNow =
         Messages().Ask(QStringLiteral("Theme Installed"),
                        QStringLiteral("Theme installed! Switch to it now?"), MessageIcon::Question);
     const QString themeFile = ThemeFile(themeName);
     try {
-        if (switchNow && Theme)
-            Theme->LoadTheme(themeFile);
-        else if (switchNow)
-            PendingStartUpTheme = themeFile;
-        else if (Theme && !activeFile.isEmpty())
+        if (switchNow && theme)
+            theme->LoadTheme(themeFile);
+        else if (switchNow && pendingStartUpTheme)
+            *pendingStartUpTheme = themeFile;
+        else if (theme && !activeFile.isEmpty())
             // The active theme stays, in its installed version, so that what is shown and
             // edited is what is on disk.
-            Theme->LoadTheme(activeFile);
+            theme->LoadTheme(activeFile);
     } catch (const EMeterlynError& error) {
         return Failed(error);
     }

@@ -43,7 +43,7 @@ void TDisplayCommands::Install() {
                                             QString::fromLatin1(kPackageSuffix), QString());
     if (path.isEmpty())
         return;
-    Report(InstallThemePackage(path));
+    Report(InstallThemePackage(path, display_.Objects().theme));
 }
 
 void TDisplayCommands::Export() {
@@ -112,5 +112,5 @@ void TDisplayCommands::HandOver(const QString& path) {
     display_.raise();
     display_.activateWindow();
     // The second start waits until this returns: whatever the install raises is reported here.
-    Guarded([&path] { Report(InstallThemePackage(path)); });
+    Guarded([this, &path] { Report(InstallThemePackage(path, display_.Objects().theme)); });
 }

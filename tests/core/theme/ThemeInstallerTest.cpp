@@ -27,9 +27,10 @@ using Files = std::map<QString, QByteArray>;
 
 class InstallablesTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        Theme = nullptr;
-        PendingStartUpTheme.clear();
+    // Installs as the program does: into the theme on display, if any, else naming the theme
+    // start-up is to load first.
+    TResult Install(const QString& path) {
+        return InstallThemePackage(path, activeTheme, &pendingTheme);
     }
 
     QString Scratch(const QString& relative) const {
@@ -65,6 +66,10 @@ protected:
     TestEnvironment env;
     QTemporaryDir scratch;
     int packages = 0;
+    // The program's theme while a test has one on display.
+    TTheme* activeTheme = nullptr;
+    // What the install named for start-up to load first.
+    QString pendingTheme;
 };
 
 } // namespace
@@ -94,7 +99,7 @@ TEST_F(InstallablesTest, NamesAreMendedAndTheThemeIsNamedAfterThePackage) {
         env.messages.messages.clear();
         Answer({true, false});
 
-        EXPECT_TRUE(InstallThemePackage(given));
+        EXPECT_TRUE(Install(given));
 
         const QString asked = c.copy ? QString::fromUtf8(c.copy) : QString::fromUtf8(c.given);
         EXPECT_EQ(Questions(), QStringList({kAsk.arg(asked), kSwitch}));
@@ -129,7 +134,7 @@ TEST_F(InstallablesTest, ANameThatGivesNoThemeFolderIsRefusedBeforeAnyWrite) {
         env.messages.messages.clear();
         Answer({true, true});
 
-        const TResult result = InstallThemePackage(given);
+        const TResult result = Install(given);
 
         EXPECT_FALSE(result);
         EXPECT_EQ(result.Caption(), QStringLiteral("Install Theme"));
@@ -147,7 +152,7 @@ TEST_F(InstallablesTest, APathWithoutAFileDoesNothing) {
     QDir().mkpath(Scratch(QStringLiteral("folder.dtp")));
     for (const QString& path : {QString(), Scratch(QStringLiteral("missing.dtp")),
                                 Scratch(QStringLiteral("folder.dtp"))}) {
-        EXPECT_TRUE(InstallThemePackage(path)) << path.toStdString();
+        EXPECT_TRUE(Install(path)) << path.toStdString();
     }
     EXPECT_TRUE(env.messages.messages.empty());
     EXPECT_FALSE(QFileInfo::exists(ThemesFolder()));
@@ -164,7 +169,7 @@ TEST_F(InstallablesTest, InstallingOverAThemeKeepsItsOtherFiles) {
                  {QStringLiteral("pic.bmp"), "new picture"}});
     Answer({true, false});
 
-    EXPECT_TRUE(InstallThemePackage(Scratch(QStringLiteral("Blue.dtp"))));
+    EXPECT_TRUE(Install(Scratch(QStringLiteral("Blue.dtp"))));
 
     EXPECT_EQ(Entries(theme), QStringList({"notes.txt", "pic.bmp", "repositary.xml"}));
     EXPECT_EQ(ReadAll(theme + "/repositary.xml"), ThemeXml("new"));
@@ -178,7 +183,7 @@ TEST_F(InstallablesTest, NoToTheFirstQuestionLeavesTheLibraryAlone) {
     MakePackage(given, {{QStringLiteral("repositary.xml"), ThemeXml("new")}});
     Answer({false});
 
-    EXPECT_TRUE(InstallThemePackage(given));
+    EXPECT_TRUE(Install(given));
 
     EXPECT_EQ(Questions(), QStringList{kAsk.arg(QStringLiteral("Blue Glass"))});
     EXPECT_EQ(Entries(ThemesFolder()), QStringList{"Kept"});
@@ -195,34 +200,34 @@ TEST_F(InstallablesTest, TheSwitchQuestionDecidesTheActiveTheme) {
     for (const bool switchNow : {false, true}) {
         SCOPED_TRACE(switchNow);
         TTheme theme;
-        Theme = &theme;
+        activeTheme = &theme;
         theme.LoadTheme(ThemeFile(QStringLiteral("Active")));
         const QString given = Scratch(QStringLiteral("New%1.dtp").arg(switchNow));
         MakePackage(given, {{QStringLiteral("repositary.xml"), ThemeXml("fresh")}});
         Answer({true, switchNow});
 
-        EXPECT_TRUE(InstallThemePackage(given));
+        EXPECT_TRUE(Install(given));
 
         const QString installed = ThemeFile(QStringLiteral("New%1").arg(switchNow));
         EXPECT_EQ(ReadAll(installed), ThemeXml("fresh"));
         EXPECT_EQ(theme.FileName(), switchNow ? installed : ThemeFile(QStringLiteral("Active")));
         EXPECT_EQ(theme.Elements().Exists(QStringLiteral("fresh")), switchNow);
         EXPECT_EQ(settings.Read(Setting::activetheme), QStringLiteral("Active"));
-        EXPECT_TRUE(PendingStartUpTheme.isEmpty());
-        Theme = nullptr;
+        EXPECT_TRUE(pendingTheme.isEmpty());
+        activeTheme = nullptr;
     }
 }
 
 // Before the theme object exists (a package named on the command line), Yes marks the theme
 // start-up loads first.
-TEST_F(InstallablesTest, WithoutAThemeObjectYesMakesItThePendingStartUpTheme) {
+TEST_F(InstallablesTest, WithoutAThemeObjectYesMakesItThependingTheme) {
     WriteAll(Installed(QStringLiteral("Kept")) + "/repositary.xml", ThemeXml("kept"));
     for (const bool switchNow : {false, true}) {
         MakePackage(Scratch(QStringLiteral("Blue.dtp")),
                     {{QStringLiteral("repositary.xml"), ThemeXml("new")}});
         Answer({true, switchNow});
-        EXPECT_TRUE(InstallThemePackage(Scratch(QStringLiteral("Blue.dtp"))));
-        EXPECT_EQ(PendingStartUpTheme, switchNow ? ThemeFile(QStringLiteral("Blue")) : QString())
+        EXPECT_TRUE(Install(Scratch(QStringLiteral("Blue.dtp"))));
+        EXPECT_EQ(pendingTheme, switchNow ? ThemeFile(QStringLiteral("Blue")) : QString())
             << switchNow;
     }
 }
@@ -237,14 +242,14 @@ TEST_F(InstallablesTest, TheInstallWinsOverTheLoadedDocumentOfTheSameTheme) {
         WriteAll(ThemeFile(QStringLiteral("Other")), ThemeXml("other"));
         {
             TTheme theme;
-            Theme = &theme;
+            activeTheme = &theme;
             theme.LoadTheme(file);
             ASSERT_TRUE(theme.Elements().Exists(QStringLiteral("old")));
             MakePackage(Scratch(QStringLiteral("Blue.dtp")),
                         {{QStringLiteral("repositary.xml"), ThemeXml("new")}});
             Answer({true, switchNow});
 
-            EXPECT_TRUE(InstallThemePackage(Scratch(QStringLiteral("Blue.dtp"))));
+            EXPECT_TRUE(Install(Scratch(QStringLiteral("Blue.dtp"))));
 
             // What is shown and edited now is what is on disk.
             EXPECT_EQ(theme.FileName(), file);
@@ -253,7 +258,7 @@ TEST_F(InstallablesTest, TheInstallWinsOverTheLoadedDocumentOfTheSameTheme) {
             theme.LoadTheme(ThemeFile(QStringLiteral("Other"))); // the next switch
             theme.LoadTheme(file);
             theme.SaveTheme(); // shut-down
-            Theme = nullptr;
+            activeTheme = nullptr;
         }
         const QByteArray text = ReadAll(file);
         EXPECT_TRUE(text.contains("\"new\"")) << text.toStdString();
@@ -267,7 +272,7 @@ TEST_F(InstallablesTest, ADamagedPackageIsReportedAndNothingIsWritten) {
                         4 + 4 + 5 + 4 + 16));
     Answer({true, true});
 
-    const TResult result = InstallThemePackage(Scratch(QStringLiteral("Broken.dtp")));
+    const TResult result = Install(Scratch(QStringLiteral("Broken.dtp")));
 
     EXPECT_FALSE(result);
     EXPECT_EQ(result.Caption(), QStringLiteral("Meterlyn"));
@@ -290,7 +295,7 @@ TEST_F(InstallablesTest, ATargetThatCannotTakeThePackageIsRefusedBeforeAnyWrite)
     WriteAll(theme + "/a.xml", "old a");
     QDir().mkpath(theme + "/pic.bmp");
     Answer({true, true});
-    TResult result = InstallThemePackage(Scratch(QStringLiteral("Blue.dtp")));
+    TResult result = Install(Scratch(QStringLiteral("Blue.dtp")));
     EXPECT_FALSE(result);
     EXPECT_TRUE(result.Text().contains(QStringLiteral("a folder of that name is in the way")))
         << result.Text().toStdString();
@@ -302,7 +307,7 @@ TEST_F(InstallablesTest, ATargetThatCannotTakeThePackageIsRefusedBeforeAnyWrite)
     QDir(theme).removeRecursively();
     WriteAll(theme, "a file");
     Answer({true, true});
-    result = InstallThemePackage(Scratch(QStringLiteral("Blue.dtp")));
+    result = Install(Scratch(QStringLiteral("Blue.dtp")));
     EXPECT_FALSE(result);
     EXPECT_TRUE(result.Text().contains(QStringLiteral("a file of that name is in the way")))
         << result.Text().toStdString();
@@ -318,7 +323,7 @@ TEST_F(InstallablesTest, AFolderThatCannotBeWrittenIsRefusedBeforeAnyWrite) {
     MakePackage(Scratch(QStringLiteral("Blue.dtp")),
                 {{QStringLiteral("repositary.xml"), ThemeXml("new")}});
     Answer({true, true});
-    const TResult result = InstallThemePackage(Scratch(QStringLiteral("Blue.dtp")));
+    const TResult result = Install(Scratch(QStringLiteral("Blue.dtp")));
     QFile::setPermissions(theme, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(result);
     EXPECT_TRUE(result.Text().contains(QStringLiteral("cannot be written to")))
@@ -337,7 +342,7 @@ TEST_F(InstallablesTest, ALinkInTheThemeFolderIsReplacedNotFollowed) {
                 {{QStringLiteral("repositary.xml"), ThemeXml("new")}});
     Answer({true, false});
 
-    EXPECT_TRUE(InstallThemePackage(Scratch(QStringLiteral("Blue.dtp"))));
+    EXPECT_TRUE(Install(Scratch(QStringLiteral("Blue.dtp"))));
 
     EXPECT_EQ(ReadAll(outside), "not a theme file");
     EXPECT_FALSE(QFileInfo(theme + "/repositary.xml").isSymLink());
@@ -353,9 +358,9 @@ TEST_F(InstallablesTest, AnInstallIntoNoLibraryBringsTheDefaultThemesToo) {
                 {{QStringLiteral("repositary.xml"), ThemeXml("new")}});
     Answer({true, true});
 
-    EXPECT_TRUE(InstallThemePackage(Scratch(QStringLiteral("Blue.dtp"))));
+    EXPECT_TRUE(Install(Scratch(QStringLiteral("Blue.dtp"))));
 
     EXPECT_EQ(Entries(ThemesFolder()), QStringList({"Blue", "Darvelo"}));
     EXPECT_EQ(ReadAll(ThemeFile(QStringLiteral("Darvelo"))), ThemeXml("default"));
-    EXPECT_EQ(PendingStartUpTheme, ThemeFile(QStringLiteral("Blue")));
+    EXPECT_EQ(pendingTheme, ThemeFile(QStringLiteral("Blue")));
 }

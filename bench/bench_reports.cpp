@@ -1,8 +1,10 @@
 // Every table of the usage report over a log of twenty years and a full hours file: reading the
-// files, the tables and their text, as `meterlyn --report` does.
+// files, the tables and their text, as `meterlyn --report` does; and the logging service's
+// minutely rewrite of its metrics file from the same logs.
 #include "config/DataFolder.h"
 #include "seams/Clock.h"
 #include "usage/HourLog.h"
+#include "usage/MetricsFile.h"
 #include "usage/UsageReport.h"
 #include "usage/UsageReportFormat.h"
 
@@ -66,6 +68,13 @@ void Report(benchmark::State& state, TReportTable table, TReportFormat format) {
         benchmark::DoNotOptimize(out.size());
     }
 }
+
+void MetricsFileWrite(benchmark::State& state) {
+    Logs logs;
+    TMetricsFile metrics(DataFolder() + QStringLiteral("meterlyn.prom"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(metrics.Write());
+}
 } // namespace
 
 BENCHMARK_CAPTURE(Report, Summary, TReportTable::Summary, TReportFormat::Text)
@@ -86,3 +95,4 @@ BENCHMARK_CAPTURE(Report, DaysJson, TReportTable::Days, TReportFormat::Json)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Report, OpenMetrics, TReportTable::Summary, TReportFormat::OpenMetrics)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(MetricsFileWrite)->Unit(benchmark::kMillisecond);

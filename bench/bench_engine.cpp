@@ -195,11 +195,13 @@ void BM_LogTwentyFiveSeconds(benchmark::State& state) {
     setup.WriteLog(static_cast<int>(state.range(0)));
     TArchive log(QStringLiteral("00-1A-2B-3C-4D-01"));
     log.Add(1, 1);
-    log.Flush(); // today's record is there, as after the first seconds of a run
+    // Today's record is there, as after the first seconds of a run.
+    if (!log.Flush())
+        state.SkipWithError("the log could not be saved");
     for (auto _ : state)
         for (int second = 0; second < TArchive::kSaveEvery; ++second) {
             log.Add(1500, 300);
-            log.SaveChanges();
+            benchmark::DoNotOptimize(log.SaveChanges());
         }
     state.counters["days"] = static_cast<double>(log.Count());
 }

@@ -44,7 +44,8 @@ inline bool Exercise(const QString& logs, const QString& key) {
     for (int second = 0; second < 30; ++second)
         archive.Add(1000, 10);
     const quint64 today = archive.Total(Today, KindIn);
-    archive.Flush();
+    // A save the input makes fail still leaves a log the reader below must take.
+    (void)archive.Flush();
     TArchive again(key);
     const bool kept = again.Total(Today, KindIn) == today;
     TArchive::ReadRecords(logs + key + QStringLiteral(".dat"));

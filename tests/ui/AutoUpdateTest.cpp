@@ -190,7 +190,8 @@ class AutoUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         env.OpenSettingsFile();
-        SettingsFile->Write(Setting::updatehost, QString::fromLatin1(server.Address()));
+        EXPECT_TRUE(
+            SettingsFile->Write(Setting::updatehost, QString::fromLatin1(server.Address())));
         SetMessages(&messages);
         SetShell(&shell);
         SetUpdatePublicKey(signer.PublicKey());
@@ -392,9 +393,9 @@ TEST_F(AutoUpdateTest, FailuresAreReportedOnlyWhenAsked) {
         DriveClockOnceStalled(
             [&] { return c.message == NoResponse && server.requests.size() > asked; });
         server.Reply(DefinitionPath, c.reply, !c.reply.isEmpty());
-        SettingsFile->Write(Setting::updatehost,
-                            c.unreachable ? QStringLiteral("127.0.0.1:%1").arg(closedPort)
-                                          : QString::fromLatin1(server.Address()));
+        EXPECT_TRUE(SettingsFile->Write(
+            Setting::updatehost, c.unreachable ? QStringLiteral("127.0.0.1:%1").arg(closedPort)
+                                               : QString::fromLatin1(server.Address())));
         messages.messages.clear();
         RunInteractive();
         EXPECT_EQ(messages.Texts(), QStringList{c.message}) << c.what;
@@ -723,7 +724,7 @@ TEST_F(AutoUpdateTest, TheDisplayWindowChecksAtCreationAndFromItsMenu) {
         ASSERT_TRUE(WaitFor([&] { return UpdateWindow() == nullptr; }));
         EXPECT_TRUE(messages.messages.empty()); // silent
     }
-    SettingsFile->Write(Setting::autocheck, false);
+    EXPECT_TRUE(SettingsFile->Write(Setting::autocheck, false));
     TDisplay display(TProgramObjects{nullptr, SettingsFile});
     QAction* find = display.PopupMenu()->findChild<QAction*>(QStringLiteral("mFindUpdates"));
     ASSERT_NE(find, nullptr);

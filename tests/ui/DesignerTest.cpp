@@ -74,7 +74,7 @@ public:
 private:
     static bool OpenSettings(TestEnvironment& env) {
         env.OpenSettingsFile();
-        SettingsFile->Write(Setting::autocheck, false);
+        EXPECT_TRUE(SettingsFile->Write(Setting::autocheck, false));
         return true;
     }
 

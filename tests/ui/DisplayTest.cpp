@@ -133,8 +133,8 @@ TEST_F(DisplayTest, TrayIconAndTaskbarEntry) {
         bool tray;
     } const cases[] = {{true, false, true}, {false, true, true}, {false, false, false}};
     for (const Case& c : cases) {
-        SettingsFile->Write(Setting::dotrayicon, c.dotrayicon);
-        SettingsFile->Write(Setting::clickthrough, c.clickthrough);
+        EXPECT_TRUE(SettingsFile->Write(Setting::dotrayicon, c.dotrayicon));
+        EXPECT_TRUE(SettingsFile->Write(Setting::clickthrough, c.clickthrough));
         TDisplay display(Objects());
         display.ApplyDisplaySettings({});
         EXPECT_EQ(display.TrayIconVisible(), c.tray);
@@ -142,7 +142,7 @@ TEST_F(DisplayTest, TrayIconAndTaskbarEntry) {
     }
     // Without any system tray the taskbar entry stays, whatever the settings.
     TDisplay::SetSystemTrayAvailable(false);
-    SettingsFile->Write(Setting::dotrayicon, true);
+    EXPECT_TRUE(SettingsFile->Write(Setting::dotrayicon, true));
     TDisplay display(Objects());
     display.ApplyDisplaySettings({});
     EXPECT_TRUE(display.TaskbarEntryVisible());
@@ -166,7 +166,7 @@ TEST_F(DisplayTest, DimAndUndimFade) {
     EXPECT_EQ(display.Alpha(), 255);
     EXPECT_FALSE(display.Dimmed());
 
-    SettingsFile->Write(Setting::dimfactor, 1);
+    EXPECT_TRUE(SettingsFile->Write(Setting::dimfactor, 1));
     display.Dim();
     display.Fader().Finish();
     EXPECT_EQ(display.Alpha(), 10);
@@ -207,8 +207,8 @@ TEST_F(DisplayTest, ResizeWritesThePositionAndAMoveDoesNot) {
     TDisplay display(Objects());
     display.move(40, 50);
     display.show();
-    SettingsFile->Write(Setting::x, 0);
-    SettingsFile->Write(Setting::y, 0);
+    EXPECT_TRUE(SettingsFile->Write(Setting::x, 0));
+    EXPECT_TRUE(SettingsFile->Write(Setting::y, 0));
     display.move(70, 80);
     EXPECT_EQ(SettingsFile->Read(Setting::x), 0);
     EXPECT_EQ(SettingsFile->Read(Setting::y), 0);
@@ -230,8 +230,8 @@ TEST_F(DisplayTest, ResizeWritesThePositionAndAMoveDoesNot) {
 }
 
 TEST_F(DisplayTest, APositionOffEveryScreenComesBackToThePrimaryScreen) {
-    SettingsFile->Write(Setting::x, -30000);
-    SettingsFile->Write(Setting::y, 40000);
+    EXPECT_TRUE(SettingsFile->Write(Setting::x, -30000));
+    EXPECT_TRUE(SettingsFile->Write(Setting::y, 40000));
     TDisplay display(Objects());
     EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(display.pos()));
 }

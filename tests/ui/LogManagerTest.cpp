@@ -129,7 +129,7 @@ TEST_F(LogManagerTest, OpensOnTheWatchedAdaptersLogNewestFirstInThePreferredUnit
     EXPECT_EQ(Cell(m, 4, 0), QLocale().toString(QDate(2026, 12, 1), QLocale::ShortFormat));
 
     // Another adapter: its log, opened (and created) on the way, and its own logging switch.
-    SettingsFile->WriteBool(QStringLiteral("performlogs"), kZero, false);
+    EXPECT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"), kZero, false));
     m.cbAdapterList->setCurrentIndex(1);
     ASSERT_NE(m.ShownLog(), nullptr);
     EXPECT_EQ(m.ShownLog()->Name, kZero);

@@ -261,12 +261,12 @@ TEST_F(SettingsTest, OpensWithTheStoredValuesOrTheirDefaults) {
         EXPECT_EQ(Find<QLineEdit>(dialog, "eMonthBegin")->text(), QStringLiteral("1"));
         EXPECT_EQ(Find<QLabel>(dialog, "LDateSuffix")->text(), QStringLiteral("st"));
     }
-    SettingsFile->Write(Setting::dotrayicon, false);
-    SettingsFile->Write(Setting::clickthrough, true);
-    SettingsFile->Write(Setting::showballoons, false);
-    SettingsFile->Write(Setting::idleperiod, 42);
-    SettingsFile->Write(Setting::averagedata, 0);
-    SettingsFile->Write(Setting::accuracy, 14);
+    EXPECT_TRUE(SettingsFile->Write(Setting::dotrayicon, false));
+    EXPECT_TRUE(SettingsFile->Write(Setting::clickthrough, true));
+    EXPECT_TRUE(SettingsFile->Write(Setting::showballoons, false));
+    EXPECT_TRUE(SettingsFile->Write(Setting::idleperiod, 42));
+    EXPECT_TRUE(SettingsFile->Write(Setting::averagedata, 0));
+    EXPECT_TRUE(SettingsFile->Write(Setting::accuracy, 14));
     TFSettings dialog(Objects());
     EXPECT_FALSE(Find<QCheckBox>(dialog, "cPlaceTrayIcon")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>(dialog, "cClickThrough")->isChecked());
@@ -283,7 +283,7 @@ TEST_F(SettingsTest, MonthStartShowsTheDayAndItsSuffix) {
         const char* suffix;
     } cases[] = {{1, "2", "nd"}, {29, "30", "th"}, {0, "1", "st"}, {20, "21", "st"}};
     for (const auto& c : cases) {
-        SettingsFile->Write(Setting::monthoffset, c.offset);
+        EXPECT_TRUE(SettingsFile->Write(Setting::monthoffset, c.offset));
         TFSettings dialog(Objects());
         EXPECT_EQ(Find<QLineEdit>(dialog, "eMonthBegin")->text(), QString::fromLatin1(c.day))
             << c.offset;
@@ -293,7 +293,7 @@ TEST_F(SettingsTest, MonthStartShowsTheDayAndItsSuffix) {
 }
 
 TEST_F(SettingsTest, TheSuffixFollowsTheArrowsNotTyping) {
-    SettingsFile->Write(Setting::monthoffset, 19);
+    EXPECT_TRUE(SettingsFile->Write(Setting::monthoffset, 19));
     TFSettings dialog(Objects());
     Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pData"));
     for (const char* suffix : {"st", "nd", "rd"}) {
@@ -362,7 +362,7 @@ TEST_F(SettingsTest, OkStoresEveryKeyInOrderAndAppliesThem) {
 
 TEST_F(SettingsTest, OkWithoutAnyAdapterStoresTheRestAndKeepsTheWatchedOne) {
     table.rows.clear();
-    SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-09"));
+    EXPECT_TRUE(SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-09")));
     env.CreateDataMine();
     TFSettings dialog(Objects());
     EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->count(), 0);
@@ -395,7 +395,7 @@ TEST_F(SettingsTest, TheAutostartEntryDecidesTheBoxAndOkWritesOrRemovesIt) {
     // Present while the setting says no: the box shows what the session will do.
     env.desktop.autostart = true;
     env.desktop.autostartProgram = QStringLiteral("/usr/bin/meterlyn");
-    SettingsFile->Write(Setting::loadonstartup, false);
+    EXPECT_TRUE(SettingsFile->Write(Setting::loadonstartup, false));
     {
         TFSettings dialog(Objects());
         EXPECT_TRUE(Find<QCheckBox>(dialog, "cLoadOnStartup")->isChecked());
@@ -419,7 +419,7 @@ TEST_F(SettingsTest, TheAutostartEntryDecidesTheBoxAndOkWritesOrRemovesIt) {
 }
 
 TEST_F(SettingsTest, ComingBackToGeneralShowsTheWatchedAdapterAgain) {
-    SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-01"));
+    EXPECT_TRUE(SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-01")));
     env.CreateDataMine();
     TFSettings dialog(Objects());
     ASSERT_EQ(Find<QComboBox>(dialog, "cbAdapters")->count(), 4);
@@ -479,7 +479,8 @@ TEST_F(SettingsTest, AutoDetectPrefersTheInterfaceOfTheDefaultRoute) {
         SCOPED_TRACE(c.what);
         table.routes = c.routes;
         env.CreateDataMine();
-        SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-00-00-00-00-00"));
+        EXPECT_TRUE(
+            SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-00-00-00-00-00")));
         DataMine->SelectAdapter(QStringLiteral("00-00-00-00-00-00"));
         TFSettings dialog(Objects());
         EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentIndex(), 0);
@@ -492,7 +493,7 @@ TEST_F(SettingsTest, AutoDetectPrefersTheInterfaceOfTheDefaultRoute) {
 TEST_F(SettingsTest, DeletingThemesAsksOnceForTheDefaultOnly) {
     for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
         WriteTheme(QString::fromLatin1(name));
-    SettingsFile->Write(Setting::activetheme, QStringLiteral("Beta"));
+    EXPECT_TRUE(SettingsFile->Write(Setting::activetheme, QStringLiteral("Beta")));
     TFSettings dialog(Objects());
     Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
     ASSERT_EQ(Listed(dialog), (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
@@ -515,7 +516,7 @@ TEST_F(SettingsTest, DeletingThemesAsksOnceForTheDefaultOnly) {
 TEST_F(SettingsTest, DeletingKeepsTheDefaultOnNoAndEverythingOnAFirstNo) {
     for (const char* name : {"Alpha", "Beta", "Darvelo"})
         WriteTheme(QString::fromLatin1(name));
-    SettingsFile->Write(Setting::activetheme, QStringLiteral("Beta"));
+    EXPECT_TRUE(SettingsFile->Write(Setting::activetheme, QStringLiteral("Beta")));
     TFSettings dialog(Objects());
     Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
     Select(dialog, {"Alpha", "Beta"});

@@ -19,12 +19,12 @@ public:
     // Creates the new file beside the path. False when the folder cannot take one.
     bool Open();
     // False on any short or failed write; the file is then unusable and Commit fails.
-    bool Write(const QByteArray& bytes);
-    bool Write(const char* data, qint64 size);
+    [[nodiscard]] bool Write(const QByteArray& bytes);
+    [[nodiscard]] bool Write(const char* data, qint64 size);
     qint64 Size() const { return written_; }
     // Brings the new file to disk (unless `sync` is false: it then reaches the disk when the
     // system gets to it) and puts it in place of the old one.
-    bool Commit(bool sync = true);
+    [[nodiscard]] bool Commit(bool sync = true);
     void Cancel();
     const QString& Path() const { return path_; }
 
@@ -37,4 +37,5 @@ private:
 
 // Replaces the file at the path with these bytes, as TAtomicFile does. False, with the old file
 // untouched, when anything failed.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, bool sync = true);
+[[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes,
+                                       bool sync = true);

@@ -18,7 +18,7 @@ private:
 };
 
 // The outcome of a user operation: success, or the caption and text to show the user.
-class TResult {
+class [[nodiscard]] TResult {
 public:
     static TResult Ok() { return TResult(); }
     static TResult Fail(QString caption, QString text) {

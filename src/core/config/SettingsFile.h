@@ -96,9 +96,10 @@ public:
     bool ReadBool(const QString& section, const QString& key, bool def) const;
 
     // Each returns false when the file could not be written.
-    bool WriteString(const QString& section, const QString& key, const QString& value);
-    bool WriteInteger(const QString& section, const QString& key, int value);
-    bool WriteBool(const QString& section, const QString& key, bool value);
+    [[nodiscard]] bool WriteString(const QString& section, const QString& key,
+                                   const QString& value);
+    [[nodiscard]] bool WriteInteger(const QString& section, const QString& key, int value);
+    [[nodiscard]] bool WriteBool(const QString& section, const QString& key, bool value);
 
     bool ValueExists(const QString& section, const QString& key) const;
     bool DeleteKey(const QString& section, const QString& key);
@@ -108,9 +109,9 @@ public:
     QString Read(const TextSetting& s) const;
     int Read(const IntSetting& s) const;
     bool Read(const BoolSetting& s) const;
-    bool Write(const TextSetting& s, const QString& value);
-    bool Write(const IntSetting& s, int value);
-    bool Write(const BoolSetting& s, bool value);
+    [[nodiscard]] bool Write(const TextSetting& s, const QString& value);
+    [[nodiscard]] bool Write(const IntSetting& s, int value);
+    [[nodiscard]] bool Write(const BoolSetting& s, bool value);
     bool Exists(const TextSetting& s) const { return ValueExists(s.section, s.name); }
     bool Exists(const IntSetting& s) const { return ValueExists(s.section, s.name); }
     bool Exists(const BoolSetting& s) const { return ValueExists(s.section, s.name); }
@@ -137,7 +138,7 @@ private:
 
     void Load() const;
     Location Find(const QByteArray& section, const QByteArray& key) const;
-    bool Save();
+    [[nodiscard]] bool Save();
     void Changed(const QString& section, const QString& key) const;
 
     QString fileName_;

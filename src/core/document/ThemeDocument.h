@@ -28,5 +28,5 @@ TThemeDocumentPtr LoadThemeDocument(const QString& fileName);
 TThemeDocumentPtr ParseThemeDocument(const QByteArray& text, const QString& fileName = {});
 // Writes the document back to its file by atomic replace, but only while that file still
 // exists. Returns false when nothing was written.
-bool SaveThemeDocument(const TThemeDocument& document);
+[[nodiscard]] bool SaveThemeDocument(const TThemeDocument& document);
 QByteArray ThemeDocumentText(const TThemeDocument& document);

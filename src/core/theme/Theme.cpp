@@ -5,6 +5,7 @@
 #include "theme/Composition.h"
 #include "theme/ThemeExpander.h"
 
+#include <QDebug>
 #include <set>
 
 namespace {
@@ -78,8 +79,9 @@ void TTheme::LoadTheme(const QString& path) {
 }
 
 void TTheme::SaveTheme() {
-    if (document_)
-        SaveThemeDocument(*document_);
+    // The edit stays in the theme shown; only its file is behind.
+    if (document_ && !SaveThemeDocument(*document_))
+        qWarning().noquote() << "The theme could not be saved to" << document_->FileName;
 }
 
 void TTheme::ForgetDocument() {

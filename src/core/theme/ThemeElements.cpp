@@ -6,6 +6,8 @@
 #include "theme/DisplayTarget.h"
 #include "theme/Theme.h"
 
+#include <QDebug>
+
 namespace {
 const QString kDisplay = QStringLiteral("DISPLAY");
 } // namespace
@@ -26,8 +28,8 @@ TThemeElement::TThemeElement(TTheme& theme, pugi::xml_node node)
 void TThemeElement::Build(bool save) {
     if (!node_)
         return;
-    if (save && document_)
-        SaveThemeDocument(*document_);
+    if (save && document_ && !SaveThemeDocument(*document_))
+        qWarning().noquote() << "The theme could not be saved to" << document_->FileName;
     const QString kind = Kind();
     display_ = kind == kDisplay;
     if (display_) {

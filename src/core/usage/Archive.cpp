@@ -176,7 +176,8 @@ TArchive::TArchive(const QString& name, bool readOnly)
 }
 
 TArchive::~TArchive() {
-    Flush();
+    // A save that fails has told the user already; nothing is left to do with it here.
+    (void)Flush();
 }
 
 QString TArchive::FileName() const {
@@ -244,7 +245,7 @@ void TArchive::Changed(qsizetype index) {
 bool TArchive::Save() {
     if (readOnly_)
         return true;
-    hours_->Save(); // whatever becomes of it, the day log is saved as usual
+    (void)hours_->Save(); // whatever becomes of it, the day log is saved as usual
     // A log holding records a save leaves out has other positions in its file than in memory:
     // it is written whole (only damaged or foreign logs hold such records). So is a log whose
     // journal cannot be used.
@@ -259,7 +260,7 @@ bool TArchive::Save() {
 bool TArchive::Flush() {
     if (readOnly_)
         return true;
-    hours_->Flush();
+    (void)hours_->Flush(); // as in Save: the day log never waits for its hours
     const bool saved = Save();
     return (unstorable_ > 0 || Checkpoint()) && saved;
 }
@@ -424,8 +425,9 @@ void TArchive::SaveFailed(const QString& why) {
 
 void TArchive::Add(quint64 in, quint64 out) {
     AddAt(Now(), in, out, &TodayPosition);
+    // A failed save has told the user, and the records stay unsaved for the next one.
     if (++Unsaved >= kSaveEvery)
-        Save();
+        (void)Save();
 }
 
 void TArchive::AddAt(TDateTime moment, quint64 in, quint64 out, TPeriodPosition* position) {
@@ -742,11 +744,13 @@ TArchive* TArchives::Find(const QString& key) {
 }
 
 void TArchives::SaveAll() {
+    // Each log tells the user of its own failed save; the others are saved all the same.
     for (const auto& archive : List)
-        archive->Flush();
-    // After the logs: the counters never run ahead of what the logs hold.
+        (void)archive->Flush();
+    // After the logs: the counters never run ahead of what the logs hold. Counters that could
+    // not be stored only make the next catch-up find less.
     if (counters_ && !ReadOnly)
-        counters_->Flush();
+        (void)counters_->Flush();
 }
 
 void TArchives::ReloadPeriodSettings() {

@@ -70,9 +70,9 @@ public:
     void Load(const QString& path = QString());
     // Returns whether the changes reached the files (the kernel has them; a checkpoint brings
     // them to disk). A save that fails is told once, and tried again at the next save.
-    bool Save();
+    [[nodiscard]] bool Save();
     // Saves and then checkpoints: the log file holds every record and is on disk.
-    bool Flush();
+    [[nodiscard]] bool Flush();
     // A checkpoint comes at the latest this long after the previous one.
     static constexpr double kCheckpointEvery = 5.0 / (24 * 60);
     void Add(quint64 in, quint64 out);
@@ -87,7 +87,7 @@ public:
     static constexpr double kMaxSpreadDays = 3660;
     // Saves what changed when that is a small write (an append to the journal); a log that is
     // written whole keeps saving every kSaveEvery additions. Returns whether everything is saved.
-    bool SaveChanges();
+    [[nodiscard]] bool SaveChanges();
     void Reset();
     // Refuses (EArchiveError) a path naming no readable file, and a file that is not a usage log
     // (a length that is not a whole number of records, a date that is not a day), before
@@ -123,7 +123,7 @@ private:
     void ResetDamaged();
     void Changed(qsizetype index);
     // The changed records into the journal; a checkpoint when one is due.
-    bool SaveToJournal();
+    [[nodiscard]] bool SaveToJournal();
     // The journal's records into the log file in place, the log on disk, the journal emptied.
     bool Checkpoint();
     // The whole log by atomic replace, the journal dropped first.

@@ -61,7 +61,7 @@ public:
     void Touch(const QString& key, TDateTime when);
     void Remove(const QString& key);
     // The file written anew, one line per adapter, and brought to disk.
-    bool Flush();
+    [[nodiscard]] bool Flush();
     // Lets go of the file (another process may write it now).
     void Close();
 
@@ -77,7 +77,7 @@ private:
     // The Logs folder is one the program may write into (see CheckLogsFolder).
     bool FolderAllowed() const;
     bool Append(const QByteArray& line);
-    bool WriteWhole(bool sync);
+    [[nodiscard]] bool WriteWhole(bool sync);
 
     QString path_;
     QHash<QString, TCounterEntry> entries_;

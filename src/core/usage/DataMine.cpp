@@ -99,8 +99,10 @@ void TDataMine::MigrateProgramFolderLogs() {
             QFile::remove(oldFolder + name);
         }
     }
+    // A mark that could not be stored only makes the next start look again: the copied logs
+    // are gone from the old folder.
     if (allCopied)
-        SettingsFile->Write(Setting::logsmigrated, true);
+        (void)SettingsFile->Write(Setting::logsmigrated, true);
 }
 
 void TDataMine::MigrateIndexNamedLogs() {
@@ -113,7 +115,8 @@ void TDataMine::MigrateIndexNamedLogs() {
             continue;
         ReplaceFile(numbered, folder + AdapterKey(row) + QStringLiteral(".dat"));
     }
-    SettingsFile->Write(Setting::logsmigrated2, true);
+    // Not stored, the renaming is tried again at the next start, where nothing is left to rename.
+    (void)SettingsFile->Write(Setting::logsmigrated2, true);
 }
 
 void TDataMine::ChooseActiveAdapter() {
@@ -133,8 +136,10 @@ void TDataMine::ChooseActiveAdapter() {
                                  QString::fromLatin1(Setting::activeadapter.name),
                                  fallback ? fallback->PhysicalAddress : QString());
     ActiveAdapter = Adapters->FindByAddress(key);
+    // The choice holds for this run whether or not config.ini takes it; the settings file keeps
+    // it for its next successful save.
     if (ActiveAdapter)
-        SettingsFile->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
+        (void)SettingsFile->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
 }
 
 int TDataMine::ListAdapters(QStringList* list) const {
@@ -182,8 +187,9 @@ void TDataMine::CycleAdapter() {
             break;
         }
     ActiveAdapter = list[next].get();
+    // As at start: the choice holds for this run even where config.ini cannot take it.
     if (SettingsFile)
-        SettingsFile->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
+        (void)SettingsFile->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
 }
 
 void TDataMine::Sampled(TAdapter* adapter, const TInterfaceRow& row, bool first) {
@@ -212,7 +218,8 @@ void TDataMine::Sampled(TAdapter* adapter, const TInterfaceRow& row, bool first)
     try {
         TArchive* log = Archives->Find(key);
         log->Spread(missed->In, missed->Out, missed->From, now.When);
-        log->Save();
+        // A failed save has told the user; the spread records stay for the next save.
+        (void)log->Save();
     } catch (const EArchiveError& e) {
         WarnUnusable(key, e);
     }
@@ -263,7 +270,7 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
         log->Add(in, out);
         // Each step reaches the journal at once, so a crash of the program costs at most the
         // second in progress, however long the adapter stays idle afterwards.
-        log->SaveChanges();
+        (void)log->SaveChanges(); // a failed save tells the user itself, once
         // A cap is passed only when traffic is added.
         if (!readOnly_ && SettingsFile)
             QuotaWatch->Check(*SettingsFile, key);

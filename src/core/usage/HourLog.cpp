@@ -99,8 +99,9 @@ void THourLog::Load() {
         records_.swap(merged);
     }
     lastCheckpoint_ = Now();
+    // Hours that could not be stored stay in memory for the next checkpoint.
     if (!readOnly_ && (rewrite_ || journalSize_ > 0))
-        Flush();
+        (void)Flush();
 }
 
 void THourLog::Changed(qsizetype index) {

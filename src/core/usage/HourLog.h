@@ -33,9 +33,9 @@ public:
     // Adds traffic to the hour holding `now`.
     void Add(TDateTime now, quint64 in, quint64 out);
     // The changed hours into the journal; a checkpoint when one is due.
-    bool Save();
+    [[nodiscard]] bool Save();
     // Saves and checkpoints: the file holds every hour and is on disk.
-    bool Flush();
+    [[nodiscard]] bool Flush();
     // Empties the hours and the file.
     void Reset();
 

@@ -34,4 +34,5 @@ TMetricsAdapter MetricsOf(const QString& key, const QString& interfaceName,
 // Writes the metrics of every open log (at the clock's time, with the program's MonthOffset and
 // the interfaces' names) to `path` by atomic replace, so a collector never reads half a file.
 // False, with the reason in `why`, when it could not be written; the old file then stays.
-bool WriteMetricsFile(const QString& path, const TArchives& archives, QString* why = nullptr);
+[[nodiscard]] bool WriteMetricsFile(const QString& path, const TArchives& archives,
+                                    QString* why = nullptr);

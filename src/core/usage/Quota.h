@@ -42,7 +42,7 @@ bool ParseThresholds(const QString& text, std::vector<int>& thresholds);
 // The cap of an adapter as config.ini holds it; a bad value is ignored and its default kept.
 TQuota ReadQuota(const TSettingsFile& settings, const QString& key);
 // Stores the cap's four keys; a limit of 0 removes them. What the warnings remember is kept.
-bool WriteQuota(TSettingsFile& settings, const QString& key, const TQuota& quota);
+[[nodiscard]] bool WriteQuota(TSettingsFile& settings, const QString& key, const TQuota& quota);
 // The adapter keys that have a limit, in file order.
 QStringList CappedAdapters(const TSettingsFile& settings);
 

@@ -120,8 +120,10 @@ int TQuotaWatch::Check(TSettingsFile& settings, const QString& key) {
             ++told;
         }
     }
+    // What was told is kept in memory by the settings file as well: a warning is not repeated
+    // in this run even where config.ini cannot take it.
     if (month.Text() != before.Text())
-        settings.WriteString(section, monthKey, month.Text());
+        (void)settings.WriteString(section, monthKey, month.Text());
 
     if (quota.DayLimit > 0) {
         const QString dayKey = key + QStringLiteral(".toldday");
@@ -137,7 +139,7 @@ int TQuotaWatch::Check(TSettingsFile& settings, const QString& key) {
             ++told;
         }
         if (day.Text() != dayBefore.Text())
-            settings.WriteString(section, dayKey, day.Text());
+            (void)settings.WriteString(section, dayKey, day.Text()); // as the month's, above
     }
     return told;
 }

@@ -390,9 +390,10 @@ void TDisplay::FlushGeometry() {
     if (!geometryWrite_.isActive())
         return;
     geometryWrite_.stop();
+    // A place config.ini cannot take now is written again at the next move and at the end.
     if (TSettingsFile* settings = objects_.settings) {
-        settings->Write(Setting::x, x());
-        settings->Write(Setting::y, y());
+        (void)settings->Write(Setting::x, x());
+        (void)settings->Write(Setting::y, y());
     }
 }
 

@@ -66,8 +66,9 @@ void TDisplayCommands::SelectTheme(const QString& caption) {
         return;
     theme->LoadTheme(ThemeFile(caption));
     // Only a theme that loaded becomes the active one.
+    // The theme is the active one for this run whether or not config.ini takes the choice.
     if (TSettingsFile* settings = display_.Objects().settings)
-        settings->Write(Setting::activetheme, caption);
+        (void)settings->Write(Setting::activetheme, caption);
 }
 
 void TDisplayCommands::Settings() {

@@ -299,15 +299,19 @@ void TLogManager::cbAdapterListSelect() {
 }
 
 void TLogManager::cbDataFormatSelect() {
+    // Only the format the window opens with next time depends on it being stored.
     if (objects_.settings)
-        objects_.settings->Write(Setting::preferredformat, cbDataFormat->currentIndex());
+        (void)objects_.settings->Write(Setting::preferredformat, cbDataFormat->currentIndex());
     RefreshList();
 }
 
 void TLogManager::cEnableLoggingClick() {
-    if (log_ && objects_.settings)
-        objects_.settings->WriteBool(QString::fromLatin1(Setting::kPerformLogs), log_->Name,
-                                     cEnableLogging->isChecked());
+    if (!log_ || !objects_.settings)
+        return;
+    // A choice config.ini does not take is not in effect either: the box shows what is.
+    if (!objects_.settings->WriteBool(QString::fromLatin1(Setting::kPerformLogs), log_->Name,
+                                      cEnableLogging->isChecked()))
+        cEnableLogging->setChecked(objects_.settings->PerformLogs(log_->Name));
 }
 
 void TLogManager::bDeleteAllClick() {

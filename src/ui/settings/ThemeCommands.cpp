@@ -12,5 +12,5 @@ void CreateNewTheme(TTheme* theme, TSettingsFile* settings) {
         return;
     theme->CreateTheme(name);
     if (settings)
-        settings->Write(Setting::activetheme, name);
+        (void)settings->Write(Setting::activetheme, name); // as for a theme chosen from the menu
 }

@@ -171,7 +171,7 @@ void TThemesPage::bSetActiveClick() {
         return;
     const QString name = selected.first();
     if (objects_.settings)
-        objects_.settings->Write(Setting::activetheme, name);
+        (void)objects_.settings->Write(Setting::activetheme, name); // as for the menu's choice
     if (!Messages().Ask(QStringLiteral("Load Default"),
                         QStringLiteral("Do you want to load the new default theme now?"),
                         MessageIcon::Question))

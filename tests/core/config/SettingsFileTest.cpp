@@ -266,7 +266,7 @@ TEST_F(SettingsFileTest, ChangeHandlersHearEveryChange) {
     const int id = file.AddChangeHandler([&](const QString& section, const QString& key) {
         heard << section + QLatin1Char('/') + key;
     });
-    file.Write(Setting::accuracy, 4);
+    EXPECT_TRUE(file.Write(Setting::accuracy, 4));
     file.DeleteKey(QStringLiteral("settings"), QStringLiteral("x"));
     file.DeleteKey(QStringLiteral("settings"), QStringLiteral("absent"));
     EXPECT_EQ(heard, (QStringList{"settings/accuracy", "settings/x"}));
@@ -280,7 +280,7 @@ TEST_F(SettingsFileTest, ChangeHandlersHearEveryChange) {
 
     file.RemoveChangeHandler(id);
     heard.clear();
-    file.Write(Setting::accuracy, 5);
+    EXPECT_TRUE(file.Write(Setting::accuracy, 5));
     EXPECT_TRUE(heard.isEmpty());
 }
 

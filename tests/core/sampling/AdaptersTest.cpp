@@ -322,13 +322,13 @@ TEST_F(AdaptersTest, ASwitchedOffLogIsNoticedAtTheNextStep) {
     step();
     step();
     EXPECT_EQ(logged.size(), 1u);
-    SettingsFile->WriteBool(QStringLiteral("performlogs"), QStringLiteral("00-1A-2B-3C-4D-5E"),
-                            false);
+    EXPECT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"),
+                                        QStringLiteral("00-1A-2B-3C-4D-5E"), false));
     step();
     EXPECT_EQ(logged.size(), 1u);
     // Switched on again: same length, so only the file's time tells.
-    SettingsFile->WriteBool(QStringLiteral("performlogs"), QStringLiteral("00-1A-2B-3C-4D-5E"),
-                            true);
+    EXPECT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"),
+                                        QStringLiteral("00-1A-2B-3C-4D-5E"), true));
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);

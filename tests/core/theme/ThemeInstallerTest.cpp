@@ -196,7 +196,7 @@ TEST_F(InstallablesTest, NoToTheFirstQuestionLeavesTheLibraryAlone) {
 TEST_F(InstallablesTest, TheSwitchQuestionDecidesTheActiveTheme) {
     WriteAll(Installed(QStringLiteral("Active")) + "/repositary.xml", ThemeXml("active"));
     TSettingsFile& settings = env.OpenSettingsFile();
-    settings.Write(Setting::activetheme, QStringLiteral("Active"));
+    EXPECT_TRUE(settings.Write(Setting::activetheme, QStringLiteral("Active")));
     for (const bool switchNow : {false, true}) {
         SCOPED_TRACE(switchNow);
         TTheme theme;

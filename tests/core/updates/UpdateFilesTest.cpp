@@ -38,7 +38,7 @@ TEST(UpdateFiles, TheHostComesFromTheSettingsFile) {
     env.OpenSettingsFile();
     EXPECT_EQ(UpdateHost().Host, QStringLiteral("meterlyn.darvelo.example"));
     EXPECT_EQ(UpdateHost().Port, 80);
-    SettingsFile->Write(Setting::updatehost, QStringLiteral("127.0.0.1:4711"));
+    EXPECT_TRUE(SettingsFile->Write(Setting::updatehost, QStringLiteral("127.0.0.1:4711")));
     EXPECT_EQ(UpdateHost().Host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(UpdateHost().Port, 4711);
     EXPECT_EQ(DefinitionUrl(UpdateHost()), QStringLiteral("127.0.0.1/catalog/meterlyn.xml"));

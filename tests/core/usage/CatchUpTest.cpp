@@ -233,7 +233,7 @@ TEST_F(CatchUpTest, AnInterfaceThatComesBackCatchesUp) {
     DataMine->Adapters->Tick();
     EXPECT_EQ(log.Total(Today, KindIn), 1500u);
 
-    SettingsFile->WriteBool(QStringLiteral("performlogs"), kEth, false);
+    EXPECT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"), kEth, false));
     SetCounters(3000, 0);
     DataMine->Adapters->Tick();
     DataMine->SaveLogs();

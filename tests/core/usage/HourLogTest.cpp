@@ -42,7 +42,7 @@ TEST_F(HourLogTest, ADayLogKeepsItsHoursBesideIt) {
         log.Add(1, 1);
         env.clock.Set(At(2026, 12, 11, 10, 0));
         log.Add(7, 3);
-        log.Save();
+        EXPECT_TRUE(log.Save());
         // Saved into the journal; the file itself is written at a checkpoint.
         EXPECT_GT(QFileInfo(LogJournal::PathOf(Hours())).size(), 0);
         // A reader sees the hours of the journal too.
@@ -185,7 +185,7 @@ TEST_F(HourLogTest, AReadOnlyLogWritesNoHours) {
     {
         TArchive log(QStringLiteral("00-1A-2B-3C-4D-5E"), true);
         log.Add(5, 5);
-        log.Flush();
+        EXPECT_TRUE(log.Flush());
     }
     EXPECT_FALSE(QFileInfo::exists(Hours()));
 }

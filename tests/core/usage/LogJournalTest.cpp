@@ -160,7 +160,7 @@ TEST_F(LogJournalTest, AJournalOfAnotherLogIsIgnored) {
     {
         TArchive log(kKey);
         Add(log, 1);
-        log.Flush();
+        EXPECT_TRUE(log.Flush());
         Add(log, TArchive::kSaveEvery);
     }
     const QByteArray stale =

@@ -194,7 +194,7 @@ TEST_F(QuotaFixture, ItemsAtEveryUnitAndNAWithoutACapOrAWatchedAdapter) {
     // No cap for the watched adapter: every figure is N/A.
     mine.SelectAdapter(QStringLiteral("00-1A-2B-3C-4D-5E"));
     TQuota none;
-    WriteQuota(*SettingsFile, kKey, none);
+    EXPECT_TRUE(WriteQuota(*SettingsFile, kKey, none));
     EXPECT_EQ(mine.Expand(QStringLiteral("%Quota:MBLeft% MB")), QStringLiteral("N/A MB"));
     EXPECT_EQ(mine.Expand(QStringLiteral("%Quota:DaysLeft%")), QStringLiteral("N/A"));
     // No watched adapter: N/A too, even for a name the catalogue does not hold.
@@ -255,7 +255,7 @@ TEST_F(QuotaFixture, EachThresholdWarnsOncePerPeriodAcrossRestarts) {
     // the projection may be told again.
     TQuota raised = ReadQuota(*SettingsFile, kKey);
     raised.Limit = 20 * kGiB;
-    WriteQuota(*SettingsFile, kKey, raised);
+    EXPECT_TRUE(WriteQuota(*SettingsFile, kKey, raised));
     mine->LogTraffic(kKey, 1, 0);
     EXPECT_EQ(notices.texts.size(), 4);
     mine->LogTraffic(kKey, 5 * kGiB, 0);

@@ -38,16 +38,16 @@ inline TDateTime Now(const QByteArray& bytes) {
 // was added; an EArchiveError (a file that is no log of ours) is passed on.
 inline bool Exercise(const QString& logs, const QString& key) {
     TArchive archive(key);
-    for (int period = ThisHour; period <= AllRecords; ++period)
-        for (int kind = KindIn; kind <= KindBoth; ++kind)
-            archive.Total(period, kind);
+    for (int period = 0; period <= int(TPeriod::AllRecords); ++period)
+        for (int kind = 0; kind <= int(TKind::Both); ++kind)
+            archive.Total(static_cast<TPeriod>(period), static_cast<TKind>(kind));
     for (int second = 0; second < 30; ++second)
         archive.Add(1000, 10);
-    const quint64 today = archive.Total(Today, KindIn);
+    const quint64 today = archive.Total(TPeriod::Today, TKind::In);
     // A save the input makes fail still leaves a log the reader below must take.
     (void)archive.Flush();
     TArchive again(key);
-    const bool kept = again.Total(Today, KindIn) == today;
+    const bool kept = again.Total(TPeriod::Today, TKind::In) == today;
     TArchive::ReadRecords(logs + key + QStringLiteral(".dat"));
     return kept;
 }

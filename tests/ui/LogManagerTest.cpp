@@ -238,7 +238,7 @@ TEST_F(LogManagerTest, TheListKeepsItsSelectedPositionsWhileItIsRefreshed) {
         EXPECT_EQ(selectedRows(), (QList<int>{1, 3})) << second;
         EXPECT_EQ(m.DataWindow->currentIndex().row(), 1) << second;
     }
-    // Today's new record came in at the top.
+    // TPeriod::Today's new record came in at the top.
     EXPECT_EQ(Rows(m), 6);
     EXPECT_EQ(Cell(m, 0, 1), QStringLiteral("0.00MB"));
     m.cbDataFormat->setCurrentIndex(0);
@@ -270,8 +270,8 @@ TEST_F(LogManagerTest, TheSamplerGoesOnLoggingWhileTheWindowIsOpen) {
     });
     EXPECT_EQ(m.exec(), QDialog::Accepted);
     ASSERT_TRUE(ran);
-    EXPECT_EQ(EthLog().Total(Today, KindIn), in);
-    EXPECT_EQ(EthLog().Total(Today, KindOut), out);
+    EXPECT_EQ(EthLog().Total(TPeriod::Today, TKind::In), in);
+    EXPECT_EQ(EthLog().Total(TPeriod::Today, TKind::Out), out);
     EXPECT_EQ(EthLog().Count(), 6);
     EXPECT_EQ(Cell(m, 0, 2), FormatAmount(out, 2));
     // Each step's addition was saved at once.
@@ -283,14 +283,14 @@ TEST_F(LogManagerTest, UncheckingLoggingStopsTheLogAtTheNextStepWhileRatesGoOn) 
     TLogManager m(Objects());
     Tick(0, 0);
     Tick(5000, 50);
-    ASSERT_EQ(EthLog().Total(Today, KindIn), 5000u);
+    ASSERT_EQ(EthLog().Total(TPeriod::Today, TKind::In), 5000u);
 
     m.cEnableLogging->click();
     EXPECT_FALSE(m.cEnableLogging->isChecked());
     EXPECT_EQ(Setting(QStringLiteral("performlogs"), kEth), QStringLiteral("0"));
     Tick(7000, 70);
     m.UpdateTimer();
-    EXPECT_EQ(EthLog().Total(Today, KindIn), 5000u);
+    EXPECT_EQ(EthLog().Total(TPeriod::Today, TKind::In), 5000u);
     EXPECT_EQ(Rows(m), 6);
     const TAdapter* eth = DataMine->Adapters->FindByAddress(kEth);
     EXPECT_EQ(eth->InRate(false), 7000u);
@@ -299,7 +299,7 @@ TEST_F(LogManagerTest, UncheckingLoggingStopsTheLogAtTheNextStepWhileRatesGoOn) 
     m.cEnableLogging->click();
     EXPECT_EQ(Setting(QStringLiteral("performlogs"), kEth), QStringLiteral("1"));
     Tick(100, 1);
-    EXPECT_EQ(EthLog().Total(Today, KindIn), 5100u);
+    EXPECT_EQ(EthLog().Total(TPeriod::Today, TKind::In), 5100u);
 }
 
 TEST_F(LogManagerTest, DeleteAllAsksAndOnYesEmptiesTheListAndTheFile) {
@@ -395,7 +395,7 @@ TEST_F(LogManagerTest, ImportRefusesWhatIsNotALog) {
         EXPECT_EQ(refusal.icon, MessageIcon::Error);
         EXPECT_TRUE(refusal.text.contains(QLatin1String(c.says))) << refusal.text.toStdString();
         EXPECT_EQ(Rows(m), 6) << c.file;
-        EXPECT_EQ(EthLog().Total(Today, KindIn), 3000u) << c.file;
+        EXPECT_EQ(EthLog().Total(TPeriod::Today, TKind::In), 3000u) << c.file;
         EXPECT_EQ(env.ReadFile(kLog), saved) << c.file;
     }
     EXPECT_FALSE(QFileInfo::exists(env.DataPath() + QStringLiteral("missing.dat")));

@@ -24,15 +24,16 @@ namespace {
 constexpr double kFirstDay = -693593.0;
 constexpr double kPastLastDay = 2958466.0;
 
-quint64 ValueOf(const TUsageRecord& r, int kind) {
+quint64 ValueOf(const TUsageRecord& r, TKind kind) {
     switch (kind) {
-    case KindIn:
+    case TKind::In:
         return r.In;
-    case KindOut:
+    case TKind::Out:
         return r.Out;
-    default:
-        return r.In + r.Out;
+    case TKind::Both:
+        break;
     }
+    return r.In + r.Out; // and any code a damaged caller passes
 }
 
 // The key names a file inside the Logs folder, never one elsewhere.
@@ -589,11 +590,11 @@ void TArchive::ResetDamaged() {
                 MessageIcon::Error);
 }
 
-quint64 TArchive::Total(int period, int kind) {
+quint64 TArchive::Total(TPeriod period, TKind kind) {
     const TDateTime now = Now();
     if (Days.empty())
         return 0;
-    if (period == ThisHour) {
+    if (period == TPeriod::ThisHour) {
         const TDateTime today = std::floor(now);
         const int h = std::clamp(DecodeDateTime(now).time().hour(), 0, 23);
         // A slot last written on another day holds nothing of this hour.
@@ -603,16 +604,16 @@ quint64 TArchive::Total(int period, int kind) {
     }
     TPeriodPosition* position = nullptr;
     switch (period) {
-    case Today:
+    case TPeriod::Today:
         position = &TodayPosition;
         break;
-    case ThisWeek:
+    case TPeriod::ThisWeek:
         position = &WeekPosition;
         break;
-    case ThisMonth:
+    case TPeriod::ThisMonth:
         position = &MonthPosition;
         break;
-    case ThisYear:
+    case TPeriod::ThisYear:
         position = &YearPosition;
         break;
     default:
@@ -624,23 +625,23 @@ quint64 TArchive::Total(int period, int kind) {
     return total.Sum;
 }
 
-TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int kind, TDateTime now,
-                       int monthOffset, TPeriodPosition* position) {
+TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, TPeriod period, TKind kind,
+                       TDateTime now, int monthOffset, TPeriodPosition* position) {
     TPeriodSum total;
     switch (period) {
-    case Today: {
+    case TPeriod::Today: {
         const qint32 index = FindDay(days, std::floor(now), position);
         if (index >= 0)
             total.Sum = ValueOf(days[static_cast<size_t>(index)], kind);
         return total;
     }
-    case AllRecords:
+    case TPeriod::AllRecords:
         for (const TUsageRecord& r : days)
             total.Sum += ValueOf(r, kind);
         return total;
-    case ThisWeek:
-    case ThisMonth:
-    case ThisYear:
+    case TPeriod::ThisWeek:
+    case TPeriod::ThisMonth:
+    case TPeriod::ThisYear:
         break;
     default:
         return total;
@@ -652,10 +653,10 @@ TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int ki
     // the period's first record must match both, the records counted after it only the key.
     auto keyOf = [&](const QDate& d, int& y) -> int {
         switch (period) {
-        case ThisWeek:
+        case TPeriod::ThisWeek:
             y = d.year();
             return d.weekNumber();
-        case ThisMonth: {
+        case TPeriod::ThisMonth: {
             const QDate shifted = d.addDays(-static_cast<qint64>(monthOffset));
             y = shifted.year();
             return shifted.month();
@@ -680,7 +681,7 @@ TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int ki
     int y = 0;
     // The same period always has the same key; the month's also holds the offset it began with.
     const qint64 periodKey = (static_cast<qint64>(year) << 32) | (static_cast<qint64>(key) << 8) |
-                             (period == ThisMonth ? monthOffset & 0xFF : 0);
+                             (period == TPeriod::ThisMonth ? monthOffset & 0xFF : 0);
     qint32 start = position ? position->Index : -1;
     bool keep = false;
     if (start >= 0 && start < count) {

@@ -2,6 +2,7 @@
 
 #include "config/Errors.h"
 #include "seams/DateTime.h"
+#include "usage/UsagePeriod.h"
 
 #include <QFile>
 #include <QString>
@@ -28,9 +29,6 @@ struct TUsageRecord {
 // A record to and from its 24 stored bytes.
 TUsageRecord DecodeRecord(const char* bytes);
 void EncodeRecord(const TUsageRecord& r, char* bytes);
-
-enum TPeriod { ThisHour = 0, Today = 1, ThisWeek = 2, ThisMonth = 3, ThisYear = 4, AllRecords = 5 };
-enum TKind { KindIn = 0, KindOut = 1, KindBoth = 2 };
 
 // Where a period's records begin in a log, kept from one total to the next so that an unchanged
 // period needs no search: neither while its first record stays where it was found, nor while it
@@ -97,7 +95,7 @@ public:
     const TUsageRecord* FindByDate(TDateTime date) const;
     qsizetype Count() const { return static_cast<qsizetype>(Days.size()); }
 
-    quint64 Total(int period, int kind);
+    quint64 Total(TPeriod period, TKind kind);
 
     QString FileName() const;
 
@@ -201,5 +199,5 @@ struct TPeriodSum {
 // found the period: it is checked and kept, or searched again (from where that search ended,
 // while the period is the same and had no record) and updated. Open logs and readers of log files
 // share these rules, so both show the same figures.
-TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, int period, int kind, TDateTime now,
-                       int monthOffset, TPeriodPosition* position = nullptr);
+TPeriodSum PeriodTotal(const std::vector<TUsageRecord>& days, TPeriod period, TKind kind,
+                       TDateTime now, int monthOffset, TPeriodPosition* position = nullptr);

@@ -425,8 +425,9 @@ bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& val
     }
     case TDataItemSource::Archive:
         try {
-            const quint64 total =
-                Archives->Find(a->PhysicalAddress)->Total(item->Period, item->Direction);
+            const quint64 total = Archives->Find(a->PhysicalAddress)
+                                      ->Total(static_cast<TPeriod>(item->Period),
+                                              static_cast<TKind>(item->Direction));
             value = FormatNumber(static_cast<double>(total) / item->Scale);
         } catch (const EArchiveError& e) {
             WarnUnusable(a->PhysicalAddress, e);
@@ -448,8 +449,8 @@ std::optional<TQuotaStatus> TDataMine::QuotaOf(const QString& key) const {
     if (!quota.Capped())
         return std::nullopt;
     TArchive* log = Archives->Find(key);
-    const quint64 month = log->Total(ThisMonth, quota.Count);
-    const quint64 today = log->Total(Today, quota.Count);
+    const quint64 month = log->Total(TPeriod::ThisMonth, quota.Kind());
+    const quint64 today = log->Total(TPeriod::Today, quota.Kind());
     return QuotaStatus(quota, month, today, StepNow(), MonthOffset);
 }
 

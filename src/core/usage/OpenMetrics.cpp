@@ -85,10 +85,10 @@ TMetricsAdapter MetricsOf(const QString& key, const QString& interfaceName,
         a.All += day.second;
     if (!series.Days.empty())
         a.First = DecodeDate(static_cast<TDateTime>(series.FirstDay()));
-    a.Today = {PeriodTotal(days, Today, KindIn, now, monthOffset).Sum,
-               PeriodTotal(days, Today, KindOut, now, monthOffset).Sum};
-    a.UsageMonth = {PeriodTotal(days, ThisMonth, KindIn, now, monthOffset).Sum,
-                    PeriodTotal(days, ThisMonth, KindOut, now, monthOffset).Sum};
+    a.Today = {PeriodTotal(days, TPeriod::Today, TKind::In, now, monthOffset).Sum,
+               PeriodTotal(days, TPeriod::Today, TKind::Out, now, monthOffset).Sum};
+    a.UsageMonth = {PeriodTotal(days, TPeriod::ThisMonth, TKind::In, now, monthOffset).Sum,
+                    PeriodTotal(days, TPeriod::ThisMonth, TKind::Out, now, monthOffset).Sum};
     return a;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "seams/DateTime.h"
+#include "usage/UsagePeriod.h"
 
 #include <QDate>
 #include <QString>
@@ -19,9 +20,10 @@ struct TQuota {
     static constexpr int kMaxThresholds = 10;
     static constexpr int kMaxThreshold = 1000;
 
-    quint64 Limit = 0;                        // bytes per usage month; 0: not capped
-    quint64 DayLimit = 0;                     // bytes per day; 0: none
-    int Count = 2;                            // 0 received, 1 sent, 2 both (the log's kind codes)
+    quint64 Limit = 0;    // bytes per usage month; 0: not capped
+    quint64 DayLimit = 0; // bytes per day; 0: none
+    int Count = 2;        // 0 received, 1 sent, 2 both (the log's kind codes)
+    TKind Kind() const { return static_cast<TKind>(Count); }
     std::vector<int> Thresholds{80, 90, 100}; // ascending, each 1 to kMaxThreshold
 
     bool Capped() const { return Limit > 0; }

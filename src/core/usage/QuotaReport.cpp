@@ -65,8 +65,10 @@ bool TQuotaReport::Read(const QString& adapter) {
                 continue;
             }
         }
-        const TPeriodSum month = PeriodTotal(days, ThisMonth, line.Quota.Count, now, monthOffset);
-        const TPeriodSum today = PeriodTotal(days, Today, line.Quota.Count, now, monthOffset);
+        const TPeriodSum month =
+            PeriodTotal(days, TPeriod::ThisMonth, line.Quota.Kind(), now, monthOffset);
+        const TPeriodSum today =
+            PeriodTotal(days, TPeriod::Today, line.Quota.Kind(), now, monthOffset);
         if (month.Damaged || today.Damaged)
             errors_ << QStringLiteral(
                            "The usage log of adapter %1 holds a record that is not a day")

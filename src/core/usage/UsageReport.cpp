@@ -57,26 +57,26 @@ TAdapterUsage TUsageReport::Figures(const QString& key, const std::vector<TUsage
                                     TDateTime now, int monthOffset) {
     TAdapterUsage usage;
     usage.Key = key;
-    auto figures = [&](int period, TDateTime at) {
+    auto figures = [&](TPeriod period, TDateTime at) {
         TUsageFigures f;
-        const TPeriodSum in = PeriodTotal(days, period, KindIn, at, monthOffset);
-        const TPeriodSum out = PeriodTotal(days, period, KindOut, at, monthOffset);
+        const TPeriodSum in = PeriodTotal(days, period, TKind::In, at, monthOffset);
+        const TPeriodSum out = PeriodTotal(days, period, TKind::Out, at, monthOffset);
         f.In = in.Sum;
         f.Out = out.Sum;
         usage.Damaged = usage.Damaged || in.Damaged || out.Damaged;
         return f;
     };
-    usage.Today = figures(Today, now);
-    usage.ThisWeek = figures(ThisWeek, now);
-    usage.ThisMonth = figures(ThisMonth, now);
-    usage.ThisYear = figures(ThisYear, now);
+    usage.Today = figures(TPeriod::Today, now);
+    usage.ThisWeek = figures(TPeriod::ThisWeek, now);
+    usage.ThisMonth = figures(TPeriod::ThisMonth, now);
+    usage.ThisYear = figures(TPeriod::ThisYear, now);
     if (IsUsableDate(now)) {
         const TDateTime today = std::floor(now);
         for (int back = 0; back < kLastDays; ++back) {
             const TDateTime day = today - back;
             if (!IsUsableDate(day))
                 break;
-            usage.LastDays.push_back({DecodeDate(day), figures(Today, day)});
+            usage.LastDays.push_back({DecodeDate(day), figures(TPeriod::Today, day)});
         }
     }
     return usage;

@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 
 namespace {
+const TPeriod kPeriods[] = {TPeriod::ThisHour,  TPeriod::Today,    TPeriod::ThisWeek,
+                            TPeriod::ThisMonth, TPeriod::ThisYear, TPeriod::AllRecords};
+const TKind kKinds[] = {TKind::In, TKind::Out, TKind::Both};
 const QString kKey = QStringLiteral("00-1A-2B-3C-4D-5E");
 const QString kLog = QStringLiteral("Logs/00-1A-2B-3C-4D-5E.dat");
 
@@ -214,7 +217,7 @@ TEST_F(ArchiveTest, ImportOfAFileThatIsNotALogIsRefusedAndLeavesTheLogAlone) {
         EXPECT_THROW(log.Import(env.DataPath() + QStringLiteral("foreign.dat")), EArchiveError)
             << c.what;
         EXPECT_EQ(log.Count(), 11) << c.what;
-        EXPECT_EQ(log.Total(Today, KindIn), 7u) << c.what;
+        EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 7u) << c.what;
         EXPECT_EQ(log.Unsaved, 1) << c.what;
         EXPECT_EQ(env.ReadFile(kLog), own) << c.what;
     }
@@ -231,7 +234,7 @@ TEST_F(ArchiveTest, AnImportThatCannotBeWrittenKeepsTheLogAsItWas) {
         EXPECT_THROW(log.Import(env.DataPath() + QStringLiteral("big.dat")), EArchiveError);
     }
     EXPECT_EQ(log.Count(), 11);
-    EXPECT_EQ(log.Total(Today, KindIn), 5u);
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 5u);
     EXPECT_EQ(env.ReadFile(kLog), own);
 }
 
@@ -266,17 +269,20 @@ TEST_F(ArchiveTest, PeriodTotalAgreesWithTheOpenLog) {
     for (const QDate& now : {QDate(2026, 1, 1), QDate(2026, 3, 31), QDate(2026, 12, 28),
                              QDate(2027, 1, 4), QDate(2027, 2, 1)}) {
         env.clock.Set(EncodeDateTime(QDateTime(now, QTime(23, 59))));
-        for (int period = Today; period <= AllRecords; ++period)
-            for (int kind = KindIn; kind <= KindBoth; ++kind) {
+        for (const TPeriod period : kPeriods)
+            for (const TKind kind : kKinds) {
+                if (period == TPeriod::ThisHour)
+                    continue; // kept only by an open log
                 const TPeriodSum sum = PeriodTotal(days, period, kind, Now(), MonthOffset);
                 EXPECT_FALSE(sum.Damaged);
                 EXPECT_EQ(sum.Sum, log.Total(period, kind))
-                    << now.toString(Qt::ISODate).toStdString() << " " << period << " " << kind;
+                    << now.toString(Qt::ISODate).toStdString() << " " << int(period) << " "
+                    << int(kind);
             }
     }
     std::vector<TUsageRecord> damaged = days;
     damaged[3].Date = std::nan("");
-    const TPeriodSum sum = PeriodTotal(damaged, ThisYear, KindIn, Day(2025, 12, 20), 0);
+    const TPeriodSum sum = PeriodTotal(damaged, TPeriod::ThisYear, TKind::In, Day(2025, 12, 20), 0);
     EXPECT_TRUE(sum.Damaged);
     EXPECT_EQ(sum.Sum, 1u + 2 + 3); // what came before the damaged record
     EXPECT_TRUE(env.messages.messages.empty());
@@ -292,9 +298,9 @@ TEST_F(ArchiveTest, AKeyCannotNameAFileOutsideTheLogsFolder) {
 
 TEST_F(ArchiveTest, AnEmptyLogTotalsZeroForEveryPeriodAndKind) {
     TArchive log(kKey);
-    for (int period = ThisHour; period <= AllRecords; ++period)
-        for (int kind = KindIn; kind <= KindBoth; ++kind)
-            EXPECT_EQ(log.Total(period, kind), 0u) << period << " " << kind;
+    for (const TPeriod period : kPeriods)
+        for (const TKind kind : kKinds)
+            EXPECT_EQ(log.Total(period, kind), 0u) << int(period) << " " << int(kind);
 }
 
 TEST_F(ArchiveTest, TodayAndThisHourFollowTheAdditions) {
@@ -302,23 +308,24 @@ TEST_F(ArchiveTest, TodayAndThisHourFollowTheAdditions) {
     TArchive log(kKey);
     log.Add(100, 1);
     env.clock.Set(At(2026, 12, 11, 9));
-    EXPECT_EQ(log.Total(Today, KindBoth), 0u); // no traffic yet today, though yesterday has some
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::Both),
+              0u); // no traffic yet today, though yesterday has some
     log.Add(30, 3);
     log.Add(20, 2);
-    EXPECT_EQ(log.Total(Today, KindIn), 50u);
-    EXPECT_EQ(log.Total(Today, KindOut), 5u);
-    EXPECT_EQ(log.Total(ThisHour, KindBoth), 55u);
-    EXPECT_EQ(log.Total(AllRecords, KindIn), 150u);
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 50u);
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::Out), 5u);
+    EXPECT_EQ(log.Total(TPeriod::ThisHour, TKind::Both), 55u);
+    EXPECT_EQ(log.Total(TPeriod::AllRecords, TKind::In), 150u);
 
     env.clock.Set(At(2026, 12, 11, 10));
-    EXPECT_EQ(log.Total(ThisHour, KindIn), 0u);
+    EXPECT_EQ(log.Total(TPeriod::ThisHour, TKind::In), 0u);
     log.Add(4, 0);
-    EXPECT_EQ(log.Total(ThisHour, KindIn), 4u);
+    EXPECT_EQ(log.Total(TPeriod::ThisHour, TKind::In), 4u);
     // The same hour a day later starts from nothing, even with no traffic in between.
     env.clock.Set(At(2026, 12, 12, 10));
-    EXPECT_EQ(log.Total(ThisHour, KindIn), 0u);
+    EXPECT_EQ(log.Total(TPeriod::ThisHour, TKind::In), 0u);
     log.Add(1, 0);
-    EXPECT_EQ(log.Total(ThisHour, KindIn), 1u);
+    EXPECT_EQ(log.Total(TPeriod::ThisHour, TKind::In), 1u);
 }
 
 TEST_F(ArchiveTest, MonthTotalsFollowTheFirstDayOfTheUsageMonth) {
@@ -348,7 +355,7 @@ TEST_F(ArchiveTest, MonthTotalsFollowTheFirstDayOfTheUsageMonth) {
         archives.ReloadPeriodSettings();
         ASSERT_EQ(MonthOffset, c.offset);
         env.clock.Set(EncodeDateTime(QDateTime(c.now, QTime(8, 0))));
-        EXPECT_EQ(log->Total(ThisMonth, KindIn), InSum(c.first, c.now))
+        EXPECT_EQ(log->Total(TPeriod::ThisMonth, TKind::In), InSum(c.first, c.now))
             << "offset " << c.offset << " on " << c.now.toString(Qt::ISODate).toStdString();
     }
 }
@@ -384,10 +391,10 @@ TEST_F(ArchiveTest, TotalsOfEmptyPeriodsFollowWhatComesLater) {
         if (step.add)
             log->Add(step.add, 0);
         const std::string at = DecodeDateTime(step.now).toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(log->Total(Today, KindIn), step.today) << at;
-        EXPECT_EQ(log->Total(ThisWeek, KindIn), step.week) << at;
-        EXPECT_EQ(log->Total(ThisMonth, KindIn), step.month) << at;
-        EXPECT_EQ(log->Total(ThisYear, KindIn), step.year) << at;
+        EXPECT_EQ(log->Total(TPeriod::Today, TKind::In), step.today) << at;
+        EXPECT_EQ(log->Total(TPeriod::ThisWeek, TKind::In), step.week) << at;
+        EXPECT_EQ(log->Total(TPeriod::ThisMonth, TKind::In), step.month) << at;
+        EXPECT_EQ(log->Total(TPeriod::ThisYear, TKind::In), step.year) << at;
     }
 }
 
@@ -396,39 +403,42 @@ TEST_F(ArchiveTest, ChangingTheMonthOffsetIsNoticedAfterReload) {
     env.clock.Set(At(2026, 4, 10));
     TArchives archives;
     TArchive* log = archives.Find(kKey);
-    EXPECT_EQ(log->Total(ThisMonth, KindIn), InSum(QDate(2026, 4, 1), QDate(2026, 4, 10)));
+    EXPECT_EQ(log->Total(TPeriod::ThisMonth, TKind::In),
+              InSum(QDate(2026, 4, 1), QDate(2026, 4, 10)));
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\nmonthoffset=14\n");
     env.OpenSettingsFile();
     archives.ReloadPeriodSettings();
     EXPECT_EQ(log->MonthPosition.Index, -1);
-    EXPECT_EQ(log->Total(ThisMonth, KindIn), InSum(QDate(2026, 3, 15), QDate(2026, 4, 10)));
+    EXPECT_EQ(log->Total(TPeriod::ThisMonth, TKind::In),
+              InSum(QDate(2026, 3, 15), QDate(2026, 4, 10)));
 }
 
 TEST_F(ArchiveTest, WeekAndYearTotals) {
     // Each case on a log of one record per day up to that day.
     struct Case {
-        int period;
+        TPeriod period;
         QDate now;
         quint64 expected;
     };
     const Case cases[] = {
         // 7 Dec 2026 is a Monday: only that day.
-        {ThisWeek, QDate(2026, 12, 7), 7},
-        {ThisWeek, QDate(2026, 12, 9), 7 + 8 + 9},
-        {ThisYear, QDate(2026, 3, 2), InSum(QDate(2026, 1, 1), QDate(2026, 3, 2))},
+        {TPeriod::ThisWeek, QDate(2026, 12, 7), 7},
+        {TPeriod::ThisWeek, QDate(2026, 12, 9), 7 + 8 + 9},
+        {TPeriod::ThisYear, QDate(2026, 3, 2), InSum(QDate(2026, 1, 1), QDate(2026, 3, 2))},
         // 1 Jan 2027 lies in week 53 of 2026: the December days of that week are left out.
-        {ThisWeek, QDate(2027, 1, 1), 1},
-        {ThisWeek, QDate(2027, 1, 3), 1 + 2 + 3},
+        {TPeriod::ThisWeek, QDate(2027, 1, 1), 1},
+        {TPeriod::ThisWeek, QDate(2027, 1, 3), 1 + 2 + 3},
         // 30 Dec 2025 lies in week 1 of 2026: the sum starts at week 1 of calendar 2025 and
         // takes every later record of a week 1.
-        {ThisWeek, QDate(2025, 12, 30), InSum(QDate(2025, 1, 1), QDate(2025, 1, 5)) + 29 + 30},
+        {TPeriod::ThisWeek, QDate(2025, 12, 30),
+         InSum(QDate(2025, 1, 1), QDate(2025, 1, 5)) + 29 + 30},
     };
     for (const Case& c : cases) {
         env.WriteFile(kLog, DailyRecords(QDate(2024, 12, 1), c.now));
         TArchive log(kKey);
         env.clock.Set(EncodeDateTime(QDateTime(c.now, QTime(8, 0))));
-        EXPECT_EQ(log.Total(c.period, KindIn), c.expected)
-            << c.period << " on " << c.now.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(log.Total(c.period, TKind::In), c.expected)
+            << int(c.period) << " on " << c.now.toString(Qt::ISODate).toStdString();
     }
 }
 
@@ -436,21 +446,23 @@ TEST_F(ArchiveTest, YearTotalOnTheFirstOfJanuaryHoldsOnlyThatDay) {
     env.WriteFile(kLog, DailyRecords(QDate(2026, 12, 1), QDate(2027, 1, 1)));
     env.clock.Set(At(2027, 1, 1));
     TArchive log(kKey);
-    EXPECT_EQ(log.Total(ThisYear, KindIn), 1u);
-    EXPECT_EQ(log.Total(ThisYear, KindOut), 1000u);
-    EXPECT_EQ(log.Total(ThisYear, KindBoth), 1001u);
+    EXPECT_EQ(log.Total(TPeriod::ThisYear, TKind::In), 1u);
+    EXPECT_EQ(log.Total(TPeriod::ThisYear, TKind::Out), 1000u);
+    EXPECT_EQ(log.Total(TPeriod::ThisYear, TKind::Both), 1001u);
 }
 
 TEST_F(ArchiveTest, APeriodChangeIsNoticedByTheRememberedPositions) {
     env.WriteFile(kLog, DailyRecords(QDate(2026, 11, 20), QDate(2026, 11, 30)));
     env.clock.Set(At(2026, 11, 30));
     TArchive log(kKey);
-    EXPECT_EQ(log.Total(ThisMonth, KindIn), InSum(QDate(2026, 11, 20), QDate(2026, 11, 30)));
+    EXPECT_EQ(log.Total(TPeriod::ThisMonth, TKind::In),
+              InSum(QDate(2026, 11, 20), QDate(2026, 11, 30)));
     env.clock.Set(At(2026, 12, 1));
-    EXPECT_EQ(log.Total(ThisMonth, KindIn), 0u);
+    EXPECT_EQ(log.Total(TPeriod::ThisMonth, TKind::In), 0u);
     log.Add(5, 0);
-    EXPECT_EQ(log.Total(ThisMonth, KindIn), 5u);
-    EXPECT_EQ(log.Total(ThisWeek, KindIn), InSum(QDate(2026, 11, 30), QDate(2026, 11, 30)) + 5);
+    EXPECT_EQ(log.Total(TPeriod::ThisMonth, TKind::In), 5u);
+    EXPECT_EQ(log.Total(TPeriod::ThisWeek, TKind::In),
+              InSum(QDate(2026, 11, 30), QDate(2026, 11, 30)) + 5);
 }
 
 TEST_F(ArchiveTest, ADamagedLogIsKeptBesideItAndReset) {
@@ -459,10 +471,10 @@ TEST_F(ArchiveTest, ADamagedLogIsKeptBesideItAndReset) {
                              LogRecord(Day(2026, 12, 11), 3, 3);
     env.WriteFile(kLog, bytes);
     TArchive log(kKey);
-    EXPECT_EQ(log.Total(Today, KindIn), 3u); // no date arithmetic, no error
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 3u); // no date arithmetic, no error
     EXPECT_TRUE(env.messages.messages.empty());
 
-    log.Total(ThisMonth, KindIn);
+    log.Total(TPeriod::ThisMonth, TKind::In);
     DeliverPostedMessages();
     ASSERT_EQ(env.messages.messages.size(), 1u);
     const auto& m = env.messages.messages.front();
@@ -500,11 +512,11 @@ TEST_F(ArchiveTest, TrafficLoggedWhileTheReadErrorIsShownIsKept) {
     SetMessages(&messages);
     TArchive log(kKey);
     shownLog = &log;
-    log.Total(ThisWeek, KindIn);
+    log.Total(TPeriod::ThisWeek, TKind::In);
     EXPECT_EQ(messages.shown, 0); // told after the step, not inside it
     DeliverPostedMessages();
     EXPECT_EQ(messages.shown, 1);
-    EXPECT_EQ(log.Total(Today, KindIn), 30000u);
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 30000u);
     ASSERT_TRUE(log.Flush());
     EXPECT_EQ(env.ReadFile(kLog), LogRecord(Day(2026, 12, 11), 30000, 300));
     SetMessages(&env.messages);
@@ -515,11 +527,11 @@ TEST_F(ArchiveTest, AnotherDamagedLogDoesNotReplaceTheFirstCopy) {
     const QByteArray second = LogRecord(1e300, 2, 2);
     env.WriteFile(kLog, first);
     TArchive log(kKey);
-    log.Total(ThisYear, KindIn);
+    log.Total(TPeriod::ThisYear, TKind::In);
     log.Load(); // empty now
     env.WriteFile(kLog, second);
     log.Load();
-    log.Total(ThisWeek, KindIn);
+    log.Total(TPeriod::ThisWeek, TKind::In);
     DeliverPostedMessages();
     EXPECT_EQ(env.ReadFile(kLog + QStringLiteral(".damaged")), first);
     EXPECT_EQ(env.ReadFile(kLog + QStringLiteral(".damaged.2")), second);
@@ -538,8 +550,8 @@ TEST_F(ArchiveTest, ForeignFilesNeverCrash) {
         env.WriteFile(kLog, bytes.left(cut));
         TArchive log(kKey);
         EXPECT_EQ(log.Count(), cut / 24);
-        for (int period = ThisHour; period <= AllRecords; ++period)
-            for (int kind = KindIn; kind <= KindBoth; ++kind)
+        for (const TPeriod period : kPeriods)
+            for (const TKind kind : kKinds)
                 log.Total(period, kind);
         log.Add(1, 1);
         EXPECT_TRUE(log.Save());

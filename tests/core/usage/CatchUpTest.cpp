@@ -139,12 +139,12 @@ TEST_F(CatchUpTest, AGapOverMidnightOrAMonthStartLandsInTheRightDays) {
             EXPECT_EQ(days[i].Date, c.days[i].first) << c.what << " record " << i;
             EXPECT_EQ(days[i].In, c.days[i].second + (i == 0 ? 10 : 0)) << c.what << " " << i;
         }
-        EXPECT_EQ(log.Total(Today, KindIn), c.days.back().second) << c.what;
+        EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), c.days.back().second) << c.what;
         quint64 december = 0;
         for (const TUsageRecord& r : days)
             if (r.Date >= Day(2026, 12, 1))
                 december += r.In;
-        EXPECT_EQ(log.Total(ThisMonth, KindIn), december) << c.what;
+        EXPECT_EQ(log.Total(TPeriod::ThisMonth, TKind::In), december) << c.what;
         env.DestroyDataMine();
     }
 }
@@ -155,8 +155,8 @@ TEST_F(CatchUpTest, ANewBootAddsTheCountersSinceBoot) {
     Run(At(2026, 12, 10, 12), 5'000'000'000, 7'000'000'000, 1000);
     env.boot.boot = {QStringLiteral("boot-2"), At(2026, 12, 11, 10)};
     TArchive& log = Start(At(2026, 12, 11, 12), 7200, 720);
-    EXPECT_EQ(log.Total(Today, KindIn), 7200u);
-    EXPECT_EQ(log.Total(Today, KindOut), 720u);
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 7200u);
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::Out), 720u);
     EXPECT_EQ(log.Hours[10].In, 3600u);
     EXPECT_EQ(log.Hours[11].In, 3600u);
     EXPECT_EQ(log.FindByDate(Day(2026, 12, 10))->In, 1000u);
@@ -185,11 +185,11 @@ TEST_F(CatchUpTest, ARecreatedInterfaceAddsNothing) {
         table.rows[0].Index = c.index;
         table.rows[0].Name = c.name;
         TArchive& log = Start(At(2026, 12, 11, 12), c.in, c.out);
-        EXPECT_EQ(log.Total(Today, KindBoth), 1000u) << c.what;
+        EXPECT_EQ(log.Total(TPeriod::Today, TKind::Both), 1000u) << c.what;
         // The new counters are the baseline from now on.
         SetCounters(c.in + 100, c.out);
         DataMine->Adapters->Tick();
-        EXPECT_EQ(log.Total(Today, KindBoth), 1100u) << c.what;
+        EXPECT_EQ(log.Total(TPeriod::Today, TKind::Both), 1100u) << c.what;
         env.DestroyDataMine();
         table.rows[0].Index = 2;
         table.rows[0].Name = QStringLiteral("eth0");
@@ -202,11 +202,11 @@ TEST_F(CatchUpTest, CatchUpOffAddsNothing) {
     Settings("catchup=0\n");
     Run(At(2026, 12, 11, 9), 1000, 0, 1000);
     TArchive& log = Start(At(2026, 12, 11, 12), 50000, 0);
-    EXPECT_EQ(log.Total(Today, KindIn), 1000u);
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 1000u);
     env.DestroyDataMine();
     Settings("catchup=1\n");
     TArchive& again = Start(At(2026, 12, 11, 13), 50700, 0);
-    EXPECT_EQ(again.Total(Today, KindIn), 1700u);
+    EXPECT_EQ(again.Total(TPeriod::Today, TKind::In), 1700u);
 }
 
 // Without a boot id nothing can be told: no counters are kept and nothing is added.
@@ -215,7 +215,7 @@ TEST_F(CatchUpTest, AnUnknownBootAddsNothing) {
     Run(At(2026, 12, 11, 9), 1000, 0, 1000);
     EXPECT_FALSE(QFileInfo::exists(env.DataPath() + kCounters));
     TArchive& log = Start(At(2026, 12, 11, 12), 50000, 0);
-    EXPECT_EQ(log.Total(Today, KindIn), 1000u);
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 1000u);
 }
 
 // An interface that goes away and comes back during a run catches up too, and an adapter whose
@@ -231,7 +231,7 @@ TEST_F(CatchUpTest, AnInterfaceThatComesBackCatchesUp) {
     SetCounters(2500, 0);
     env.clock.Set(At(2026, 12, 11, 10));
     DataMine->Adapters->Tick();
-    EXPECT_EQ(log.Total(Today, KindIn), 1500u);
+    EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 1500u);
 
     EXPECT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"), kEth, false));
     SetCounters(3000, 0);
@@ -260,10 +260,10 @@ TEST_F(CatchUpTest, ReleasedLogsAreTakenBackWithWhatHappenedMeanwhile) {
     SetCounters(6500, 0);
     DataMine->Adapters->Tick();
     TArchive* log = DataMine->Archives->Find(kEth);
-    EXPECT_EQ(log->Total(Today, KindIn), 5500u);
+    EXPECT_EQ(log->Total(TPeriod::Today, TKind::In), 5500u);
     SetCounters(7000, 0);
     DataMine->Adapters->Tick();
-    EXPECT_EQ(log->Total(Today, KindIn), 6000u);
+    EXPECT_EQ(log->Total(TPeriod::Today, TKind::In), 6000u);
 }
 
 // The decision alone, case by case.

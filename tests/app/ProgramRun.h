@@ -58,6 +58,14 @@ public:
         output += QString::fromUtf8(process.readAll());
         return done;
     }
+    void Collect() { output += QString::fromUtf8(process.readAll()); }
+    bool Running() const { return process.state() != QProcess::NotRunning; }
+    // SIGKILL: the end of a crash, with nothing saved.
+    void Kill() {
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(30000);
+        Collect();
+    }
     // SIGTERM, as a desktop session sends it at log-out; true when the program then ended in
     // order, with status 0.
     bool Terminate() {

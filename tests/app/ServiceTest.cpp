@@ -1,6 +1,8 @@
 // The logging service beside the window program, as real processes on loopback traffic: one of
 // them logs at any time, the logs change hands without losing or doubling a second, and the
 // service maps no Qt Gui.
+#include "app/ProgramRun.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -26,46 +28,6 @@ const QByteArray kKnownSettings = "[settings]\nlogsmigrated=1\nlogsmigrated2=1\n
 const QString kLoopbackLog = QStringLiteral("/Logs/00-00-00-00-00-00.dat");
 // Loopback bytes a second, each counted once received and once sent.
 constexpr qint64 kRate = 256 * 1024;
-
-// The program (or its service) as a process of its own, on a data folder of its own.
-class Process {
-public:
-    explicit Process(const QString& dataFolder) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("METERLYN_DATA"), dataFolder);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder + QStringLiteral("/xdg/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dataFolder + QStringLiteral("/xdg/config"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-    }
-    ~Process() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    void Start(const QStringList& arguments = {}) {
-        process.start(QStringLiteral(METERLYN_PROGRAM), arguments);
-    }
-    void Collect() { output += QString::fromUtf8(process.readAll()); }
-    bool Running() const { return process.state() != QProcess::NotRunning; }
-    // SIGTERM; true when the process ended in order.
-    bool Terminate() {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        const bool finished = process.waitForFinished(30000);
-        Collect();
-        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-    void Kill() {
-        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
-        process.waitForFinished(30000);
-        Collect();
-    }
-
-    QProcess process;
-    QString output;
-};
 
 // Steady traffic over a loopback connection of this test, sent while the test waits.
 class Traffic {
@@ -177,19 +139,19 @@ protected:
         ASSERT_TRUE(traffic.Ready());
         start = Loopback();
     }
-    void StartService(Process& service) {
+    void StartService(ProgramRun& service) {
         service.Start({QStringLiteral("--service")});
         ASSERT_TRUE(WaitForOutput(service, QStringLiteral("logging service running")))
             << qPrintable(service.output);
         traffic.sending = true;
     }
-    void StartWindow(Process& window) {
+    void StartWindow(ProgramRun& window) {
         window.Start();
         ASSERT_TRUE(WaitForOutput(window, QStringLiteral("Meterlyn running")))
             << qPrintable(window.output);
         traffic.sending = true;
     }
-    bool WaitForOutput(Process& process, const QString& text) {
+    bool WaitForOutput(ProgramRun& process, const QString& text) {
         return traffic.Until([&] {
             process.process.waitForReadyRead(10);
             process.Collect();
@@ -212,7 +174,7 @@ protected:
             << "sent: logged " << log.total.out << ", kernel " << end.out - start.out;
         EXPECT_GT(log.total.in, static_cast<quint64>(kRate));
         // The program reads every log and journal without a complaint.
-        Process report(data.path());
+        ProgramRun report(data.path());
         report.Start({QStringLiteral("--report"), QStringLiteral("--bytes")});
         ASSERT_TRUE(report.process.waitForFinished(30000));
         report.Collect();
@@ -228,7 +190,7 @@ protected:
 } // namespace
 
 TEST_F(Service, MapsNoQtGuiAndASecondOneEndsAtOnce) {
-    Process service(data.path());
+    ProgramRun service(data.path());
     StartService(service);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(service.process.processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
@@ -237,7 +199,7 @@ TEST_F(Service, MapsNoQtGuiAndASecondOneEndsAtOnce) {
     EXPECT_FALSE(mapped.contains("libQt6Gui"));
     EXPECT_FALSE(mapped.contains("libQt6Widgets"));
 
-    Process second(data.path());
+    ProgramRun second(data.path());
     second.Start({QStringLiteral("--service")});
     ASSERT_TRUE(second.process.waitForFinished(10000));
     second.Collect();
@@ -249,7 +211,7 @@ TEST_F(Service, MapsNoQtGuiAndASecondOneEndsAtOnce) {
 }
 
 TEST_F(Service, AloneLogsEverythingAndEndsInOrderOnSigterm) {
-    Process service(data.path());
+    ProgramRun service(data.path());
     StartService(service);
     EXPECT_TRUE(LogsHeld(data.path()));
     traffic.For(3000);
@@ -263,10 +225,10 @@ TEST_F(Service, AloneLogsEverythingAndEndsInOrderOnSigterm) {
 // The window's start beside the service is a first start: it takes the logs over (and shows no
 // sign of handing anything to the service); when it ends, the service takes them back.
 TEST_F(Service, AWindowStartedBesideItTakesTheLogsAndGivesThemBackWhenItEnds) {
-    Process service(data.path());
+    ProgramRun service(data.path());
     StartService(service);
     traffic.For(2000);
-    Process window(data.path());
+    ProgramRun window(data.path());
     StartWindow(window);
     EXPECT_TRUE(WaitForOutput(service, QStringLiteral("a window took the logs over")));
     traffic.For(3000);
@@ -282,9 +244,9 @@ TEST_F(Service, AWindowStartedBesideItTakesTheLogsAndGivesThemBackWhenItEnds) {
 // A window that dies leaves the logs to the service within 2 s (a second more on a machine as
 // busy as a test machine), and the service catches up from what the window last saved.
 TEST_F(Service, AKilledWindowLeavesTheLogsToTheServiceAtOnce) {
-    Process service(data.path());
+    ProgramRun service(data.path());
     StartService(service);
-    Process window(data.path());
+    ProgramRun window(data.path());
     StartWindow(window);
     traffic.For(3000);
     window.Kill();
@@ -301,9 +263,9 @@ TEST_F(Service, AKilledWindowLeavesTheLogsToTheServiceAtOnce) {
 }
 
 TEST_F(Service, AWindowEndedNormallyGivesTheLogsBackWhileTrafficFlows) {
-    Process service(data.path());
+    ProgramRun service(data.path());
     StartService(service);
-    Process window(data.path());
+    ProgramRun window(data.path());
     StartWindow(window);
     traffic.For(2000);
     ASSERT_TRUE(window.Terminate()) << qPrintable(window.output);
@@ -319,10 +281,10 @@ TEST_F(Service, AWindowEndedNormallyGivesTheLogsBackWhileTrafficFlows) {
 }
 
 TEST_F(Service, StoppedWhileTheWindowRunsLeavesTheWindowLogging) {
-    Process service(data.path());
+    ProgramRun service(data.path());
     StartService(service);
     traffic.For(1000);
-    Process window(data.path());
+    ProgramRun window(data.path());
     StartWindow(window);
     traffic.For(2000);
     ASSERT_TRUE(service.Terminate()) << qPrintable(service.output);

@@ -158,12 +158,15 @@ TEST_F(LogManagerTest, TheUnitShowsTwoDecimalsAndTheLabelAndIsStored) {
     };
     for (const Case& c : cases) {
         Start({}, LogRecord(Day(2026, 12, 10), c.bytes, 0));
-        TLogManager m(Objects());
-        m.cbDataFormat->setCurrentIndex(c.unit);
-        EXPECT_EQ(Setting(QStringLiteral("settings"), QStringLiteral("preferredformat")),
-                  QString::number(c.unit));
-        EXPECT_EQ(Cell(m, 0, 1), c.shown) << c.unit;
-        EXPECT_EQ(Cell(m, 0, 2), QStringLiteral("0.00") + c.shown.right(c.unit == 0 ? 1 : 2));
+        {
+            // The window goes before the data mine, as in the program.
+            TLogManager m(Objects());
+            m.cbDataFormat->setCurrentIndex(c.unit);
+            EXPECT_EQ(Setting(QStringLiteral("settings"), QStringLiteral("preferredformat")),
+                      QString::number(c.unit));
+            EXPECT_EQ(Cell(m, 0, 1), c.shown) << c.unit;
+            EXPECT_EQ(Cell(m, 0, 2), QStringLiteral("0.00") + c.shown.right(c.unit == 0 ? 1 : 2));
+        }
         env.DestroyDataMine();
     }
 }
@@ -176,11 +179,13 @@ TEST_F(LogManagerTest, AStoredUnitOutsideTheListIsClamped) {
     } cases[] = {{"7", 4}, {"-3", 0}, {"x", 2}, {"2", 2}};
     for (const auto& c : cases) {
         Start("preferredformat=" + c.stored + "\n", LogRecord(Day(2026, 12, 10), 1536, 0));
-        TLogManager m(Objects());
-        EXPECT_EQ(m.cbDataFormat->currentIndex(), c.unit) << c.stored.constData();
-        EXPECT_EQ(Setting(QStringLiteral("settings"), QStringLiteral("preferredformat")),
-                  QString::number(c.unit));
-        EXPECT_FALSE(Cell(m, 0, 1).isEmpty());
+        {
+            TLogManager m(Objects());
+            EXPECT_EQ(m.cbDataFormat->currentIndex(), c.unit) << c.stored.constData();
+            EXPECT_EQ(Setting(QStringLiteral("settings"), QStringLiteral("preferredformat")),
+                      QString::number(c.unit));
+            EXPECT_FALSE(Cell(m, 0, 1).isEmpty());
+        }
         env.DestroyDataMine();
     }
 }
@@ -467,4 +472,27 @@ TEST_F(LogManagerTest, ItsBoxesAreItsOwn) {
     ASSERT_TRUE(seen.shown);
     // Not the display window behind it, nor the screen: an always-on-top display would hide it.
     EXPECT_EQ(seen.owner, &m);
+}
+
+TEST_F(LogManagerTest, TheShownLogIsFoundAgainWhenTheLogsChangeHands) {
+    Start({}, FiveDays());
+    TLogManager m(Objects());
+    ASSERT_EQ(Rows(m), 5);
+    const QString newest = Cell(m, 0, 1);
+    const auto listed = [this](const TArchive* log) {
+        for (const auto& open : DataMine->Archives->List)
+            if (open.get() == log)
+                return true;
+        return false;
+    };
+    // Handed to another program and taken back: each time every open log is freed.
+    for (const bool release : {true, false}) {
+        if (release)
+            DataMine->ReleaseLogs();
+        else
+            DataMine->TakeLogs();
+        EXPECT_TRUE(listed(m.ShownLog())) << release;
+        ASSERT_EQ(Rows(m), 5) << release;
+        EXPECT_EQ(Cell(m, 0, 1), newest) << release;
+    }
 }

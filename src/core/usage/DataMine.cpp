@@ -245,6 +245,7 @@ void TDataMine::ReleaseLogs() {
     Archives->CloseCounters();
     Archives->ReadOnly = true;
     logsReleased_ = true;
+    LogsReplaced.Notify();
 }
 
 void TDataMine::TakeLogs() {
@@ -260,6 +261,7 @@ void TDataMine::TakeLogs() {
     // file.
     for (const auto& adapter : Adapters->List)
         adapter->History.clear();
+    LogsReplaced.Notify();
 }
 
 void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {

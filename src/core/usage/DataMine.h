@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/ChangeHandlers.h"
 #include "sampling/Adapters.h"
 #include "seams/Boot.h"
 #include "seams/DateTime.h"
@@ -55,6 +56,9 @@ public:
     // happened meanwhile.
     void TakeLogs();
     bool LogsReleased() const { return logsReleased_; }
+    // Told after a release or a take-over has freed every open log: whoever kept a log of
+    // Archives finds it again.
+    TChangeHandlers<> LogsReplaced;
 
     // Declared before the sampler, so the sampler goes first when the data mine is freed.
     std::unique_ptr<TArchives> Archives;

@@ -250,9 +250,15 @@ TLogManager::TLogManager(const TProgramObjects& objects, QWidget* parent)
     connect(bExport, &QPushButton::clicked, this, [this] { Guarded([this] { bExportClick(); }); });
     connect(bOK, &QPushButton::clicked, this, [this] { bOKClick(); });
     connect(Update, &QTimer::timeout, this, [this] { Guarded([this] { UpdateTimer(); }); });
+    if (objects_.dataMine)
+        logsHandler_ = objects_.dataMine->LogsReplaced.Add(
+            [this] { Guarded([this] { cbAdapterListSelect(); }); });
 }
 
-TLogManager::~TLogManager() = default;
+TLogManager::~TLogManager() {
+    if (objects_.dataMine)
+        objects_.dataMine->LogsReplaced.Remove(logsHandler_);
+}
 
 void TLogManager::FormCreate() {
     QStringList lines;

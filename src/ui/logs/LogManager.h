@@ -67,6 +67,7 @@ private:
     TProgramObjects objects_;
     TDayListModel* days_; // owned by the window
     TArchive* log_ = nullptr;
+    int logsHandler_ = 0; // with the data mine, which frees its logs when they change hands
     bool centred_ = false;
     // Boxes raised by its commands are the window's.
     TBoxOwner boxOwner_{*this};

@@ -80,8 +80,8 @@ void TProgram::SettingChanged(const QString& section, const QString& key) {
                (section.compare(QLatin1String(setting.section), Qt::CaseInsensitive) == 0 &&
                 key.compare(QLatin1String(setting.name), Qt::CaseInsensitive) == 0);
     };
-    if (is(Setting::accuracy) || is(Setting::averagedata))
-        LoadProgramSettings(settings_.get());
+    if ((is(Setting::accuracy) || is(Setting::averagedata)) && dataMine_)
+        dataMine_->LoadProgramSettings(settings_.get());
     if (is(Setting::monthoffset) && dataMine_)
         dataMine_->Archives->ReloadPeriodSettings();
 }
@@ -101,7 +101,6 @@ void TProgram::StartUp() {
 
     // The first-run test is remembered for the wizard.
     firstRun_ = IsFirstRun(*settings_);
-    LoadProgramSettings(settings_.get());
     // Theme packages open with this program file; the desktop's failures are not ours to report.
     if (!headless_)
         Desktop().RegisterPackageType(QCoreApplication::applicationFilePath());

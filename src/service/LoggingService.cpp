@@ -71,7 +71,6 @@ void TLoggingService::Start() {
     SettingsFile = settings_.get();
     settingsHandler_ = settings_->AddChangeHandler(
         [this](const QString& section, const QString& key) { SettingChanged(section, key); });
-    LoadProgramSettings(settings_.get());
 
     const QString logs = DataFolder() + QStringLiteral("Logs");
     QDir().mkpath(logs);
@@ -130,8 +129,8 @@ void TLoggingService::SettingChanged(const QString& section, const QString& key)
                (section.compare(QLatin1String(setting.section), Qt::CaseInsensitive) == 0 &&
                 key.compare(QLatin1String(setting.name), Qt::CaseInsensitive) == 0);
     };
-    if (is(Setting::accuracy) || is(Setting::averagedata))
-        LoadProgramSettings(settings_.get());
+    if ((is(Setting::accuracy) || is(Setting::averagedata)) && dataMine_)
+        dataMine_->LoadProgramSettings(settings_.get());
     if (is(Setting::monthoffset) && dataMine_)
         dataMine_->Archives->ReloadPeriodSettings();
 }

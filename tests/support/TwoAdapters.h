@@ -17,16 +17,10 @@ protected:
 
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
-        AverageData = 0;
         table.rows = {ScriptedInterfaceTable::Row(2, QStringLiteral("eth0"), 0x5E),
                       ScriptedInterfaceTable::Row(1, QStringLiteral("lo"), 0)};
     }
-    void TearDown() override {
-        env.DestroyDataMine();
-        Accuracy = 2;
-        AverageData = 5;
-        MonthOffset = 0;
-    }
+    void TearDown() override { env.DestroyDataMine(); }
     // Opens a config.ini that watches eth0 and skips the log migrations, with lines of its own.
     void OpenSettings(const QByteArray& extra) {
         env.WriteFile(QStringLiteral("config.ini"),

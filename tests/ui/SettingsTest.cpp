@@ -108,10 +108,6 @@ protected:
         TAddonsPage::SetAddonsServer(QString(), 80);
         SetShell(nullptr);
         SetDataFolderWiped(false);
-        // The dialog's OK sets the program-wide values.
-        Accuracy = 2;
-        AverageData = 5;
-        MonthOffset = 0;
     }
 
     // The program's objects as the dialog is given them.
@@ -352,9 +348,9 @@ TEST_F(SettingsTest, OkStoresEveryKeyInOrderAndAppliesThem) {
     // Applied at once.
     ASSERT_NE(DataMine->ActiveAdapter, nullptr);
     EXPECT_EQ(DataMine->ActiveAdapter->Description, QStringLiteral("wlan0"));
-    EXPECT_EQ(AverageData, 3);
-    EXPECT_EQ(Accuracy, 4);
-    EXPECT_EQ(MonthOffset, 14);
+    EXPECT_EQ(DataMine->Adapters->AverageData, 3);
+    EXPECT_EQ(DataMine->Accuracy, 4);
+    EXPECT_EQ(DataMine->Archives->MonthOffset, 14);
     // The autostart entry is written or removed as the box says.
     EXPECT_FALSE(env.desktop.autostart);
     EXPECT_TRUE(env.messages.messages.empty());

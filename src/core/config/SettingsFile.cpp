@@ -11,9 +11,6 @@
 #include <algorithm>
 
 TSettingsFile* SettingsFile = nullptr;
-quint8 Accuracy = 2;
-quint8 AverageData = 5;
-quint8 MonthOffset = 0;
 
 namespace {
 bool IsBlank(char c) {
@@ -332,11 +329,13 @@ void TSettingsFile::Changed(const QString& section, const QString& key) const {
     handlers_.Notify(section, key);
 }
 
-void LoadProgramSettings(const TSettingsFile* settings) {
+TProgramSettings ReadProgramSettings(const TSettingsFile* settings) {
+    TProgramSettings values;
     if (!settings)
-        return;
-    Accuracy = static_cast<quint8>(settings->Read(Setting::accuracy));
-    AverageData = static_cast<quint8>(settings->Read(Setting::averagedata));
+        return values;
+    values.Accuracy = static_cast<quint8>(settings->Read(Setting::accuracy));
+    values.AverageData = static_cast<quint8>(settings->Read(Setting::averagedata));
+    return values;
 }
 
 std::unique_ptr<TSettingsFile> OpenSettings() {

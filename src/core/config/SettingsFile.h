@@ -158,14 +158,17 @@ private:
 // OpenSettings and after shut-down.
 extern TSettingsFile* SettingsFile;
 
-// Program-wide values loaded from settings at start and whenever their keys change.
-extern quint8 Accuracy;
-extern quint8 AverageData;
-extern quint8 MonthOffset;
+// The figures' decimal places and the rates' averaging depth, which the data mine and the sampler
+// keep and refresh when their keys change. The first day of the usage month belongs to the log
+// set (TArchives::ReloadPeriodSettings).
+struct TProgramSettings {
+    quint8 Accuracy = 2;
+    quint8 AverageData = 5;
+};
 
-// Reads "accuracy" and "averagedata" into Accuracy and AverageData, kept to the ranges the
-// settings dialog offers. MonthOffset belongs to the log set (ReloadPeriodSettings).
-void LoadProgramSettings(const TSettingsFile* settings);
+// Reads "accuracy" and "averagedata", kept to the ranges the settings dialog offers; the
+// defaults without a settings file.
+TProgramSettings ReadProgramSettings(const TSettingsFile* settings);
 
 // Makes the settings object on config.ini in the data folder and writes the start time to
 // "created" as the test of write access; a failure shows "Config Error" and start-up goes on.

@@ -46,11 +46,11 @@ void TAdapter::Take(const TInterfaceRow& row) {
     Speed = row.Speed;
 }
 
-void TAdapter::AddSample(const TInterfaceRow& row) {
+void TAdapter::AddSample(const TInterfaceRow& row, quint8 averageData) {
     History.push_front({row.InOctets, row.OutOctets});
     LastIn = row.InOctets;
     LastOut = row.OutOctets;
-    while (History.size() >= static_cast<size_t>(AverageData) + 3)
+    while (History.size() >= static_cast<size_t>(averageData) + 3)
         History.pop_back();
 }
 
@@ -81,7 +81,7 @@ quint64 TAdapter::OutRate(bool averaged) const {
 
 TAdapters::TAdapters(TrafficHandler onTraffic) : onTraffic_(std::move(onTraffic)) {
     Enumerate();
-    LoadProgramSettings(SettingsFile);
+    AverageData = ReadProgramSettings(SettingsFile).AverageData;
     // Without an event loop (tests, tools) the owner calls Tick itself.
     if (QCoreApplication::instance()) {
         timer_ = std::make_unique<QTimer>();
@@ -155,7 +155,7 @@ void TAdapters::Tick() {
         }
         seen.push_back(adapter);
         const bool first = adapter->History.empty();
-        adapter->AddSample(row);
+        adapter->AddSample(row, AverageData);
         if (OnSampled)
             OnSampled(adapter, row, first);
         const quint64 in = adapter->InRate(false);

@@ -24,7 +24,8 @@ public:
     // The same from a row at hand (the sampler enumerates once).
     explicit TAdapter(const TInterfaceRow& row);
 
-    void AddSample(const TInterfaceRow& row);
+    // Keeps `averageData` + 2 samples: the newest one and the averaged intervals before it.
+    void AddSample(const TInterfaceRow& row, quint8 averageData);
     // Bytes per second: the newest interval, or the mean over the whole history. Intervals in
     // which a counter went down count as no traffic.
     quint64 InRate(bool averaged) const;
@@ -68,6 +69,9 @@ public:
     TAdapter* FindZeroAddress() const;
 
     std::vector<std::unique_ptr<TAdapter>> List;
+    // How many intervals beyond the newest the averaged rates take ("averagedata"); read when the
+    // sampler is created, and set again by whoever sees the key change.
+    quint8 AverageData = 5;
     // Called for each adapter a step takes in, after it is in List.
     std::function<void(TAdapter*)> OnAdapterAdded;
     // Called after each sample, before its traffic is handed on. `first` marks an adapter's

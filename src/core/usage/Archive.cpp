@@ -741,6 +741,7 @@ TArchive* TArchives::Find(const QString& key) {
         if (archive->Name == key)
             return archive.get();
     List.push_back(std::make_unique<TArchive>(key, ReadOnly));
+    List.back()->MonthOffset = MonthOffset;
     return List.back().get();
 }
 
@@ -757,6 +758,8 @@ void TArchives::SaveAll() {
 void TArchives::ReloadPeriodSettings() {
     const int offset = SettingsFile ? SettingsFile->Read(Setting::monthoffset) : 0;
     MonthOffset = static_cast<quint8>(std::clamp(offset, 0, 30));
-    for (const auto& archive : List)
+    for (const auto& archive : List) {
+        archive->MonthOffset = MonthOffset;
         archive->MonthPosition = TPeriodPosition();
+    }
 }

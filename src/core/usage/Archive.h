@@ -96,6 +96,9 @@ public:
     qsizetype Count() const { return static_cast<qsizetype>(Days.size()); }
 
     quint64 Total(TPeriod period, TKind kind);
+    // The usage month begins this many days after the first of the month (0 to 30); the log
+    // set keeps it up to date.
+    int MonthOffset = 0;
 
     QString FileName() const;
 
@@ -172,6 +175,8 @@ public:
     bool ReadOnly = false;
     // Reads the first day of the usage month and forgets every log's month position.
     void ReloadPeriodSettings();
+    // The usage month begins this many days after the first of the month ("monthoffset").
+    quint8 MonthOffset = 0;
 
     std::vector<std::unique_ptr<TArchive>> List;
 

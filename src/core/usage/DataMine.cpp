@@ -51,6 +51,7 @@ TDataMine::TDataMine(bool readOnly) : readOnly_(readOnly) {
     }
     Adapters = std::make_unique<TAdapters>(
         [this](const QString& key, quint64 in, quint64 out) { LogTraffic(key, in, out); });
+    LoadProgramSettings(SettingsFile);
     Adapters->OnSampled = [this](TAdapter* adapter, const TInterfaceRow& row, bool first) {
         Sampled(adapter, row, first);
     };
@@ -313,6 +314,14 @@ const TDataMine::TFormats& TDataMine::Formats() const {
     return *formats_;
 }
 
+void TDataMine::LoadProgramSettings(const TSettingsFile* settings) {
+    if (!settings)
+        return;
+    const TProgramSettings values = ReadProgramSettings(settings);
+    Accuracy = values.Accuracy;
+    Adapters->AverageData = values.AverageData;
+}
+
 QString TDataMine::FormatNumber(double value) const {
     const QLocale& locale = Formats().Numbers;
     if (std::fabs(value) >= 1e14)
@@ -453,7 +462,7 @@ std::optional<TQuotaStatus> TDataMine::QuotaOf(const QString& key) const {
     TArchive* log = Archives->Find(key);
     const quint64 month = log->Total(TPeriod::ThisMonth, quota.Kind());
     const quint64 today = log->Total(TPeriod::Today, quota.Kind());
-    return QuotaStatus(quota, month, today, StepNow(), MonthOffset);
+    return QuotaStatus(quota, month, today, StepNow(), Archives->MonthOffset);
 }
 
 QString TDataMine::QuotaFigure(const TDataItem& item) const {

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class TSettingsFile;
+
 // The one owner of traffic data: the sampler, the usage logs and the watched adapter. It moves
 // logs of older versions into place when it is created and expands data items in theme texts.
 class TDataMine {
@@ -59,6 +61,11 @@ public:
     // Told after a release or a take-over has freed every open log: whoever kept a log of
     // Archives finds it again.
     TChangeHandlers<> LogsReplaced;
+    // Takes "accuracy" into Accuracy and "averagedata" into the sampler; done when the data mine
+    // is made and again when either key changes. Without settings, nothing changes.
+    void LoadProgramSettings(const TSettingsFile* settings);
+    // Decimal places of the figures data items show.
+    quint8 Accuracy = 2;
 
     // Declared before the sampler, so the sampler goes first when the data mine is freed.
     std::unique_ptr<TArchives> Archives;

@@ -103,7 +103,8 @@ bool WriteMetricsFile(const QString& path, const TArchives& archives, QString* w
                 name = row.Name.isEmpty() ? row.Description.trimmed() : row.Name;
                 break;
             }
-        adapters.push_back(MetricsOf(archive->Name, name, archive->Days, now, MonthOffset));
+        adapters.push_back(
+            MetricsOf(archive->Name, name, archive->Days, now, archives.MonthOffset));
     }
     if (WriteFileAtomically(path, OpenMetricsText(adapters), false))
         return true;

@@ -31,7 +31,7 @@ QByteArray OpenMetricsText(const std::vector<TMetricsAdapter>& adapters);
 TMetricsAdapter MetricsOf(const QString& key, const QString& interfaceName,
                           const std::vector<TUsageRecord>& days, TDateTime now, int monthOffset);
 
-// Writes the metrics of every open log (at the clock's time, with the program's MonthOffset and
+// Writes the metrics of every open log (at the clock's time, with the log set's MonthOffset and
 // the interfaces' names) to `path` by atomic replace, so a collector never reads half a file.
 // False, with the reason in `why`, when it could not be written; the old file then stays.
 [[nodiscard]] bool WriteMetricsFile(const QString& path, const TArchives& archives,

@@ -96,9 +96,9 @@ void TDataPage::udMonthBeginChangingEx(int value) {
 void TDataPage::Apply() {
     // The program's values follow their keys by themselves as well; these steps make it so
     // whoever listens.
-    if (objects_.dataMine)
-        objects_.dataMine->Archives->ReloadPeriodSettings();
-    if (const TSettingsFile* s = objects_.settings)
-        AverageData = static_cast<quint8>(std::clamp(s->Read(Setting::averagedata), 0, 10));
-    Accuracy = static_cast<quint8>(accuracy_->value());
+    if (TDataMine* mine = objects_.dataMine) {
+        mine->Archives->ReloadPeriodSettings();
+        mine->LoadProgramSettings(objects_.settings);
+        mine->Accuracy = static_cast<quint8>(accuracy_->value());
+    }
 }

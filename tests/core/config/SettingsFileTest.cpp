@@ -297,12 +297,10 @@ TEST_F(SettingsFileTest, ProgramWideValuesStayInTheDialogsRanges) {
     };
     for (const Case& c : cases) {
         const TSettingsFile file = Open(c.content);
-        LoadProgramSettings(&file);
-        EXPECT_EQ(Accuracy, c.accuracy) << c.content;
-        EXPECT_EQ(AverageData, c.averageData) << c.content;
+        const TProgramSettings values = ReadProgramSettings(&file);
+        EXPECT_EQ(values.Accuracy, c.accuracy) << c.content;
+        EXPECT_EQ(values.AverageData, c.averageData) << c.content;
     }
-    Accuracy = 2;
-    AverageData = 5;
 }
 
 // Numbers edited by hand into config.ini stay within what the settings dialog offers: no

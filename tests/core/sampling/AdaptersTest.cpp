@@ -19,9 +19,6 @@ struct Logged {
 
 class AdaptersTest : public ::testing::Test {
 protected:
-    void SetUp() override { AverageData = 5; }
-    void TearDown() override { AverageData = 5; }
-
     std::unique_ptr<TAdapters> MakeSampler() {
         return std::make_unique<TAdapters>([this](const QString& key, quint64 in, quint64 out) {
             logged.push_back({key, in, out});
@@ -128,12 +125,12 @@ TEST_F(AdaptersTest, AveragingCoversTheWholeHistory) {
         {1, {0, 10, 20, 21}, 3, 11 / 2},
     };
     for (const Case& c : cases) {
-        AverageData = static_cast<quint8>(c.averageData);
+        const auto averageData = static_cast<quint8>(c.averageData);
         table.rows = {Row::Row(2, QStringLiteral("eth0"), 0x5E)};
         TAdapter a(2);
         for (quint64 value : c.counters) {
             table.SetCounters(2, value, 0);
-            a.AddSample(table.rows[0]);
+            a.AddSample(table.rows[0], averageData);
         }
         EXPECT_EQ(a.History.size(), c.historySize) << c.averageData;
         EXPECT_EQ(a.InRate(true), c.averaged) << c.averageData;
@@ -144,11 +141,12 @@ TEST_F(AdaptersTest, AveragingCoversTheWholeHistory) {
 TEST_F(AdaptersTest, LoweringTheAverageShortensTheHistoryAtTheNextSample) {
     table.rows = {Row::Row(2, QStringLiteral("eth0"), 0x5E)};
     TAdapter a(2);
+    quint8 averageData = 5;
     for (int i = 0; i < 10; ++i)
-        a.AddSample(table.rows[0]);
+        a.AddSample(table.rows[0], averageData);
     EXPECT_EQ(a.History.size(), 7u);
-    AverageData = 1;
-    a.AddSample(table.rows[0]);
+    averageData = 1;
+    a.AddSample(table.rows[0], averageData);
     EXPECT_EQ(a.History.size(), 3u);
 }
 
@@ -304,7 +302,7 @@ TEST_F(AdaptersTest, AverageDataIsReadWhenTheSamplerIsCreated) {
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\naveragedata=3\n");
     env.OpenSettingsFile();
     auto sampler = MakeSampler();
-    EXPECT_EQ(AverageData, 3);
+    EXPECT_EQ(sampler->AverageData, 3);
 }
 
 TEST_F(AdaptersTest, ASwitchedOffLogIsNoticedAtTheNextStep) {

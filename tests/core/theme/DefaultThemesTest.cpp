@@ -30,7 +30,6 @@ class DefaultThemesTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
-        Accuracy = 2;
         table.rows = {ScriptedInterfaceTable::Row(2, QStringLiteral("wlp0s20f3 (wireless)"), 7)};
         env.WriteFile(QStringLiteral("config.ini"),
                       "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nautocheck=0\n"

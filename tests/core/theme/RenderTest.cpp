@@ -97,8 +97,6 @@ class RenderTest : public ::testing::TestWithParam<RenderCase> {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
-        Accuracy = 2;
-        AverageData = 0;
         table.rows = {ScriptedInterfaceTable::Row(1, QStringLiteral("lo"), 0, 0, 0, 10000000)};
         env.WriteFile(QStringLiteral("config.ini"),
                       "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nautocheck=0\nmonthoffset=0\n"
@@ -111,7 +109,6 @@ protected:
     void TearDown() override {
         env.DestroyDataMine();
         QLocale::setDefault(QLocale::c());
-        AverageData = 5;
     }
 
     // One second: the counters move, the sampler ticks, the clock advances.

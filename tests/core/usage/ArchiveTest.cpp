@@ -46,8 +46,6 @@ quint64 InSum(const QDate& first, const QDate& last) {
 
 class ArchiveTest : public ::testing::Test {
 protected:
-    void SetUp() override { MonthOffset = 0; }
-    void TearDown() override { MonthOffset = 0; }
     TestEnvironment env;
 };
 } // namespace
@@ -273,7 +271,7 @@ TEST_F(ArchiveTest, PeriodTotalAgreesWithTheOpenLog) {
             for (const TKind kind : kKinds) {
                 if (period == TPeriod::ThisHour)
                     continue; // kept only by an open log
-                const TPeriodSum sum = PeriodTotal(days, period, kind, Now(), MonthOffset);
+                const TPeriodSum sum = PeriodTotal(days, period, kind, Now(), log.MonthOffset);
                 EXPECT_FALSE(sum.Damaged);
                 EXPECT_EQ(sum.Sum, log.Total(period, kind))
                     << now.toString(Qt::ISODate).toStdString() << " " << int(period) << " "
@@ -353,7 +351,8 @@ TEST_F(ArchiveTest, MonthTotalsFollowTheFirstDayOfTheUsageMonth) {
         TArchives archives;
         TArchive* log = archives.Find(kKey);
         archives.ReloadPeriodSettings();
-        ASSERT_EQ(MonthOffset, c.offset);
+        ASSERT_EQ(archives.MonthOffset, c.offset);
+        ASSERT_EQ(log->MonthOffset, c.offset);
         env.clock.Set(EncodeDateTime(QDateTime(c.now, QTime(8, 0))));
         EXPECT_EQ(log->Total(TPeriod::ThisMonth, TKind::In), InSum(c.first, c.now))
             << "offset " << c.offset << " on " << c.now.toString(Qt::ISODate).toStdString();

@@ -26,18 +26,13 @@ TDateTime Day(int y, int m, int d) {
 class CatchUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MonthOffset = 0;
-        AverageData = 0;
         TInterfaceRow eth = Row::Row(2, QStringLiteral("eth0"), 0x5E);
         eth.Name = QStringLiteral("eth0");
         table.rows = {eth};
         Settings("");
         env.boot.boot = {QStringLiteral("boot-1"), At(2026, 12, 1, 8)};
     }
-    void TearDown() override {
-        env.DestroyDataMine();
-        AverageData = 5;
-    }
+    void TearDown() override { env.DestroyDataMine(); }
     void Settings(const QByteArray& extra) {
         env.WriteFile(QStringLiteral("config.ini"),
                       "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=" +

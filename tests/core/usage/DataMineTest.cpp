@@ -22,8 +22,6 @@ class DataMineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
-        Accuracy = 2;
-        AverageData = 0;
         table.rows = {Row::Row(2, QStringLiteral("eth0"), 0x5E, 0, 0, 100000000),
                       Row::Row(1, QStringLiteral("lo"), 0)};
         // Settings that skip the migrations unless a test asks for them.
@@ -33,8 +31,6 @@ protected:
     void TearDown() override {
         env.DestroyDataMine();
         QLocale::setDefault(QLocale::c());
-        Accuracy = 2;
-        AverageData = 5;
     }
 
     void Settings(const QByteArray& ini) {
@@ -93,7 +89,7 @@ TEST_F(DataMineTest, ExpandsDataItems) {
     };
     env.CreateDataMine();
     for (const Case& c : cases) {
-        Accuracy = static_cast<quint8>(c.accuracy);
+        DataMine->Accuracy = static_cast<quint8>(c.accuracy);
         GiveRates(*DataMine, c.inRate, 0);
         EXPECT_EQ(DataMine->Expand(c.text), c.expected) << c.text.toStdString();
     }
@@ -155,7 +151,7 @@ TEST_F(DataMineTest, ArchiveItemsShowTheWatchedAdaptersTotals) {
         DataMine->Expand(QStringLiteral("%Archive:MBInToday%/%Archive:MBOutToday%/"
                                         "%Archive:MBBothThisHour%/%Archive:GBBothThisMonth%")),
         QStringLiteral("3.00/1.00/4.00/0.00"));
-    Accuracy = 6;
+    DataMine->Accuracy = 6;
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive:TBInThisYear%")),
               QStringLiteral("0.000003"));
     EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive:MBInThisYear%")),

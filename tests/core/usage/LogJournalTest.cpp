@@ -37,7 +37,6 @@ std::vector<std::pair<quint64, quint64>> Values(const std::vector<TUsageRecord>&
 
 class LogJournalTest : public ::testing::Test {
 protected:
-    void SetUp() override { MonthOffset = 0; }
     QString Path(const QString& relative) const { return env.DataPath() + relative; }
     void Add(TArchive& log, int seconds, quint64 in = 100) {
         for (int i = 0; i < seconds; ++i)

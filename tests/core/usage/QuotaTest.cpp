@@ -45,10 +45,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         table.rows = {ScriptedInterfaceTable::Row(2, QStringLiteral("eth0"), 0x5E, 0, 0, 1000)};
     }
-    void TearDown() override {
-        MonthOffset = 0;
-        QLocale::setDefault(QLocale::system());
-    }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
     TDataMine& Start(const QByteArray& quota, int monthOffset = 0) {
         env.WriteFile(QStringLiteral("config.ini"), Config(quota, monthOffset));
         env.OpenSettingsFile();
@@ -186,10 +183,10 @@ TEST_F(QuotaFixture, ItemsAtEveryUnitAndNAWithoutACapOrAWatchedAdapter) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(mine.Expand(QString::fromLatin1(c.item)), QString::fromLatin1(c.value)) << c.item;
-    Accuracy = 0;
+    mine.Accuracy = 0;
     EXPECT_EQ(mine.Expand(QStringLiteral("%Quota:GBUsed% of %Quota:GBLimit%")),
               QStringLiteral("7 of 28"));
-    Accuracy = 2;
+    mine.Accuracy = 2;
 
     // No cap for the watched adapter: every figure is N/A.
     mine.SelectAdapter(QStringLiteral("00-1A-2B-3C-4D-5E"));

@@ -103,7 +103,7 @@ TEST_F(UsageReportTest, TotalsEqualThoseOfTheDisplaysDataItems) {
         EXPECT_FALSE(usage->Damaged);
 
         env.CreateDataMine();
-        Accuracy = 14; // every byte shows
+        DataMine->Accuracy = 14; // every byte shows
         for (const auto& p : periods) {
             const TUsageFigures& f = usage->*p.period;
             const struct {
@@ -120,7 +120,6 @@ TEST_F(UsageReportTest, TotalsEqualThoseOfTheDisplaysDataItems) {
             }
         }
         env.DestroyDataMine();
-        Accuracy = 2;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <charconv>
 #include <cmath>
 #include <zlib.h>
 
@@ -25,6 +26,53 @@ QByteArray Encoded(const QString& text) {
 
 QString Decoded(const QByteArray& text) {
     return QUrl::fromPercentEncoding(text);
+}
+
+constexpr double kMsPerDay = 86400000.0;
+
+template <typename T> void AppendNumber(QByteArray& line, T value, int base = 10) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+    line.append(digits, end - digits);
+}
+
+// Counters, time and checksum after a line's prefix (which ends with a blank).
+void FinishLine(QByteArray& line, const TCounterEntry& entry) {
+    AppendNumber(line, entry.In);
+    line += ' ';
+    AppendNumber(line, entry.Out);
+    line += ' ';
+    // A time no clock gives is written as day 0 rather than overflowing.
+    const double when = std::fabs(entry.When) < 1e8 ? entry.When : 0.0;
+    AppendNumber(line, static_cast<qint64>(std::llround(when * kMsPerDay)));
+    line += "ms";
+    const quint32 checksum = Checksum(line);
+    line += ' ';
+    AppendNumber(line, checksum, 16);
+    line += '\n';
+}
+
+QByteArray Prefix(const QString& key, const TCounterEntry& entry) {
+    QByteArray prefix = Encoded(key);
+    prefix += ' ';
+    prefix += Encoded(entry.Boot);
+    prefix += ' ';
+    AppendNumber(prefix, entry.Index);
+    prefix += ' ';
+    prefix += Encoded(entry.Name);
+    prefix += ' ';
+    return prefix;
+}
+
+bool ParseTime(const QByteArray& field, TDateTime& when) {
+    bool ok = false;
+    if (field.endsWith("ms")) {
+        const qint64 ms = field.left(field.size() - 2).toLongLong(&ok);
+        when = static_cast<double>(ms) / kMsPerDay;
+    } else {
+        when = field.toDouble(&ok); // the day number itself, as earlier versions wrote it
+    }
+    return ok && std::isfinite(when);
 }
 
 bool SameCounters(const TCounterEntry& a, const TCounterEntry& b) {
@@ -54,6 +102,7 @@ TCounterState::TCounterState(QString path) : path_(std::move(path)) {
 void TCounterState::Load() {
     file_.close();
     entries_.clear();
+    prefixes_.clear();
     validSize_ = 0;
     refused_ = false;
     QFile file;
@@ -91,8 +140,24 @@ bool TCounterState::Set(const QString& key, const TCounterEntry& entry) {
         it->When = entry.When;
         return true;
     }
-    entries_.insert(key, entry);
-    return Append(Line(key, &entry));
+    if (it == entries_.end())
+        entries_.insert(key, entry);
+    else
+        *it = entry;
+    // Written into the same buffer every time: no allocation once it has grown.
+    const QByteArray& prefix = PrefixOf(key, entry);
+    line_.resize(0);
+    line_.append(prefix.constData(), prefix.size());
+    FinishLine(line_, entry);
+    return Append(line_);
+}
+
+const QByteArray& TCounterState::PrefixOf(const QString& key, const TCounterEntry& entry) {
+    TPrefix& prefix = prefixes_[key];
+    if (prefix.Bytes.isEmpty() || prefix.Index != entry.Index || prefix.Boot != entry.Boot ||
+        prefix.Name != entry.Name)
+        prefix = TPrefix{entry.Boot, entry.Index, entry.Name, Prefix(key, entry)};
+    return prefix.Bytes;
 }
 
 void TCounterState::Touch(const QString& key, TDateTime when) {
@@ -102,6 +167,7 @@ void TCounterState::Touch(const QString& key, TDateTime when) {
 }
 
 void TCounterState::Remove(const QString& key) {
+    prefixes_.remove(key);
     if (entries_.remove(key))
         Append(Line(key, nullptr));
 }
@@ -115,14 +181,12 @@ void TCounterState::Close() {
 }
 
 QByteArray TCounterState::Line(const QString& key, const TCounterEntry* entry) {
-    QByteArray line = Encoded(key);
     if (entry) {
-        line += ' ' + Encoded(entry->Boot) + ' ' + QByteArray::number(entry->Index) + ' ' +
-                Encoded(entry->Name) + ' ' + QByteArray::number(entry->In) + ' ' +
-                QByteArray::number(entry->Out) + ' ' + QByteArray::number(entry->When, 'g', 17);
-    } else {
-        line += " -";
+        QByteArray line = Prefix(key, *entry);
+        FinishLine(line, *entry);
+        return line;
     }
+    QByteArray line = Encoded(key) + " -";
     return line + ' ' + QByteArray::number(Checksum(line), 16) + '\n';
 }
 
@@ -156,8 +220,8 @@ bool TCounterState::ParseLine(const QByteArray& line, QString& key,
     e.Name = Decoded(fields[3]);
     e.In = fields[4].toULongLong(&okIn);
     e.Out = fields[5].toULongLong(&okOut);
-    e.When = fields[6].toDouble(&okWhen);
-    if (!okIndex || !okIn || !okOut || !okWhen || !std::isfinite(e.When) || e.Boot.isEmpty())
+    okWhen = ParseTime(fields[6], e.When);
+    if (!okIndex || !okIn || !okOut || !okWhen || e.Boot.isEmpty())
         return false;
     entry = e;
     return true;
@@ -175,18 +239,23 @@ bool TCounterState::FolderAllowed() const {
 bool TCounterState::Append(const QByteArray& line) {
     if (refused_ || validSize_ == 0 || validSize_ + line.size() > kCompactAbove)
         return WriteWhole(false);
+    if (!file_.isOpen())
+        sizeKnown_ = false;
     if (!file_.isOpen() && (!FolderAllowed() || !OpenRegularFileForWriting(file_, path_, true))) {
         // Something that is no file of ours holds the place: replaced whole from now on.
         refused_ = true;
         return WriteWhole(false);
     }
     // A file that does not end where the last whole line did (a cut write) is cut back first.
-    if (file_.size() != validSize_ && !file_.resize(validSize_)) {
+    // Looked at once after opening and after a failed write: otherwise only this process wrote
+    // to it since, a whole line at a time.
+    if (!sizeKnown_ && file_.size() != validSize_ && !file_.resize(validSize_)) {
         file_.close();
         return WriteWhole(false);
     }
+    sizeKnown_ = true;
     if (file_.write(line) != line.size()) {
-        file_.resize(validSize_);
+        sizeKnown_ = file_.resize(validSize_);
         return false;
     }
     validSize_ += line.size();

@@ -68,7 +68,9 @@ public:
     const QString& Path() const { return path_; }
     const QHash<QString, TCounterEntry>& Entries() const { return entries_; }
 
-    // One line of the file, and its reading (false for a damaged line).
+    // One line of the file, and its reading (false for a damaged line). The time is written in
+    // whole milliseconds ("<n>ms"); a line of an earlier version, with the day number itself,
+    // reads as well.
     static QByteArray Line(const QString& key, const TCounterEntry* entry);
     static bool ParseLine(const QByteArray& line, QString& key,
                           std::optional<TCounterEntry>& entry);
@@ -79,10 +81,24 @@ private:
     bool Append(const QByteArray& line);
     [[nodiscard]] bool WriteWhole(bool sync);
 
+    // The part of an adapter's line that stays the same while only its counters and time move
+    // (key, boot, interface number and name, percent-encoded), made again only when one of them
+    // changes: a busy adapter's line is written every second.
+    struct TPrefix {
+        QString Boot;
+        quint32 Index = 0;
+        QString Name;
+        QByteArray Bytes;
+    };
+    const QByteArray& PrefixOf(const QString& key, const TCounterEntry& entry);
+
     QString path_;
     QHash<QString, TCounterEntry> entries_;
-    QFile file_;           // kept open for appending
-    qint64 validSize_ = 0; // bytes of the file that hold whole, valid lines; 0 before the first
-    bool refused_ = false; // the file cannot be appended to: written whole at each change
+    QHash<QString, TPrefix> prefixes_;
+    QByteArray line_;        // reused for every appended line
+    QFile file_;             // kept open for appending
+    qint64 validSize_ = 0;   // bytes of the file that hold whole, valid lines; 0 before the first
+    bool sizeKnown_ = false; // the open file is known to end at validSize_
+    bool refused_ = false;   // the file cannot be appended to: written whole at each change
     bool failureTold_ = false;
 };

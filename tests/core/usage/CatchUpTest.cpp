@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 using Row = ScriptedInterfaceTable;
@@ -331,4 +332,75 @@ TEST(CounterStateFile, AWriteCutAnywhereKeepsTheCountersBeforeOrAfter) {
         else
             EXPECT_EQ(state.Find(kEth), nullptr);
     }
+}
+
+// Each line read back holds what was set last, whichever of interface, name, boot or counters
+// changed, and its time to the millisecond.
+TEST(CounterStateFile, EachChangeReadsBackWhole) {
+    TestEnvironment env;
+    const QString path = env.DataPath() + kCounters;
+    const TCounterEntry first{QStringLiteral("boot-1"),
+                              2,
+                              QStringLiteral("eth0"),
+                              10,
+                              20,
+                              At(2026, 12, 12, 9, 30) + 0.123 / 86400};
+    struct Change {
+        const char* what;
+        void (*apply)(TCounterEntry&);
+    };
+    const Change changes[] = {
+        {"counters", [](TCounterEntry& e) { e.In += 5; }},
+        {"name", [](TCounterEntry& e) { e.Name = QStringLiteral("wan 0/ü"); }},
+        {"counters again", [](TCounterEntry& e) { e.Out += 7; }},
+        {"index", [](TCounterEntry& e) { e.Index = 9; }},
+        {"boot", [](TCounterEntry& e) { e.Boot = QStringLiteral("boot-2"); }},
+        {"time and counters", [](TCounterEntry& e) { e.When += 1.5 / 86400, e.In += 1; }},
+    };
+    TCounterState state(path);
+    TCounterEntry entry = first;
+    ASSERT_TRUE(state.Set(kEth, entry));
+    for (const Change& change : changes) {
+        change.apply(entry);
+        ASSERT_TRUE(state.Set(kEth, entry)) << change.what;
+        const TCounterState read(path);
+        const TCounterEntry* e = read.Find(kEth);
+        ASSERT_NE(e, nullptr) << change.what;
+        EXPECT_EQ(e->Boot, entry.Boot) << change.what;
+        EXPECT_EQ(e->Index, entry.Index) << change.what;
+        EXPECT_EQ(e->Name, entry.Name) << change.what;
+        EXPECT_EQ(e->In, entry.In) << change.what;
+        EXPECT_EQ(e->Out, entry.Out) << change.what;
+        EXPECT_NEAR(e->When * 86400000.0, entry.When * 86400000.0, 0.5) << change.what;
+    }
+}
+
+// A file written by an earlier version, whose lines carry the day number itself as the time,
+// is read as before, and the lines appended to it now are read after them.
+TEST(CounterStateFile, LinesWithTheDayNumberAreRead) {
+    TestEnvironment env;
+    const QString path = env.DataPath() + kCounters;
+    const QByteArray body = kEth.toLatin1() + " boot-1 2 eth0 1000 2000 46368.25";
+    const QByteArray crc = QByteArray::number(
+        static_cast<quint32>(::crc32(0L, reinterpret_cast<const Bytef*>(body.constData()),
+                                     static_cast<uInt>(body.size()))),
+        16);
+    env.WriteFile(kCounters, "meterlyn-counters 1\n" + body + ' ' + crc + '\n');
+    {
+        TCounterState state(path);
+        const TCounterEntry* e = state.Find(kEth);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->In, 1000u);
+        EXPECT_EQ(e->Out, 2000u);
+        EXPECT_EQ(e->When, 46368.25);
+        TCounterEntry next = *e;
+        next.In = 1500;
+        next.When = 46368.5;
+        ASSERT_TRUE(state.Set(kEth, next));
+    }
+    TCounterState state(path);
+    ASSERT_NE(state.Find(kEth), nullptr);
+    EXPECT_EQ(state.Find(kEth)->In, 1500u);
+    EXPECT_EQ(state.Find(kEth)->When, 46368.5);
+    EXPECT_TRUE(env.ReadFile(kCounters).startsWith("meterlyn-counters 1\n" + body + ' ' + crc));
 }

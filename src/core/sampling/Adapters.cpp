@@ -111,6 +111,12 @@ void TAdapters::Enumerate() {
 }
 
 void TAdapters::Tick() {
+    ++step_;
+    ++running_;
+    struct Ended {
+        int& running;
+        ~Ended() { --running; }
+    } ended{running_};
     const QList<TInterfaceRow> rows = GetInterfaceTable();
     std::vector<const TAdapter*> seen;
     seen.reserve(List.size());
@@ -162,7 +168,8 @@ void TAdapters::Tick() {
         const quint64 out = adapter->OutRate(false);
         if (in == 0 && out == 0)
             continue;
-        if (SettingsFile && !SettingsFile->PerformLogs(adapter->PhysicalAddress))
+        if (LogsWanted ? !LogsWanted(adapter->PhysicalAddress)
+                       : SettingsFile && !SettingsFile->PerformLogs(adapter->PhysicalAddress))
             continue;
         if (onTraffic_)
             onTraffic_(adapter->PhysicalAddress, in, out);

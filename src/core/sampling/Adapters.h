@@ -77,8 +77,16 @@ public:
     // Called after each sample, before its traffic is handed on. `first` marks an adapter's
     // first sample (at start, when its interface appears or comes back): a baseline.
     std::function<void(TAdapter*, const TInterfaceRow&, bool first)> OnSampled;
+    // Whether an adapter's traffic is logged; without it, the setting is read each time.
+    std::function<bool(const QString& key)> LogsWanted;
+
+    // The number of the step that runs now (counting from 1), 0 outside a step: what a step's
+    // handlers share (one clock reading) holds while it stays the same.
+    quint64 Step() const { return running_ > 0 ? step_ : 0; }
 
 private:
     TrafficHandler onTraffic_;
+    quint64 step_ = 0;
+    int running_ = 0; // a step may run inside another one's message box
     std::unique_ptr<QTimer> timer_;
 };

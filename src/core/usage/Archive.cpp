@@ -154,6 +154,15 @@ bool IsUsableDate(TDateTime date) {
     return std::isfinite(date) && date >= kFirstDay && date < kPastLastDay;
 }
 
+int HourOfDay(TDateTime time) {
+    if (!std::isfinite(time))
+        return 0;
+    constexpr double kMsPerDay = 86400000.0;
+    const qint64 ms =
+        std::clamp<qint64>(std::llround((time - std::floor(time)) * kMsPerDay), 0, 86399999);
+    return static_cast<int>(ms / 3600000);
+}
+
 // The Logs folder may be a link (logs moved to another disk), but only to a folder of this user
 // that no one else can write: through any other link, someone else would choose where the logs
 // go or could swap them.
@@ -244,13 +253,17 @@ void TArchive::Changed(qsizetype index) {
 }
 
 bool TArchive::Save() {
+    return SaveAt(Now());
+}
+
+bool TArchive::SaveAt(TDateTime now) {
     if (readOnly_)
         return true;
-    (void)hours_->Save(); // whatever becomes of it, the day log is saved as usual
+    (void)hours_->Save(now); // whatever becomes of it, the day log is saved as usual
     // A log holding records a save leaves out has other positions in its file than in memory:
     // it is written whole (only damaged or foreign logs hold such records). So is a log whose
     // journal cannot be used.
-    const bool saved = (unstorable_ > 0 || !OpenJournal()) ? Rewrite() : SaveToJournal();
+    const bool saved = (unstorable_ > 0 || !OpenJournal()) ? Rewrite() : SaveToJournal(now);
     if (!saved)
         return false;
     Unsaved = 0;
@@ -270,6 +283,7 @@ bool TArchive::OpenJournal() {
     if (journal_.isOpen())
         return true;
     QDir().mkpath(folder_);
+    journalSizeKnown_ = false;
     if (OpenRegularFileForWriting(journal_, LogJournal::PathOf(FileName()), true)) {
         journalRefused_ = false;
         return true;
@@ -283,24 +297,28 @@ bool TArchive::OpenJournal() {
     return false;
 }
 
-bool TArchive::SaveToJournal() {
+bool TArchive::SaveToJournal(TDateTime now) {
     if (!unsaved_.empty()) {
-        const QString journalPath = LogJournal::PathOf(FileName());
         QByteArray bytes;
         if (journalSize_ == 0)
             bytes = LogJournal::Header(fileCount_, fileCount_ > 0 ? &Days.front() : nullptr);
         for (const qsizetype index : unsaved_)
             bytes += LogJournal::Entry(index, Days[static_cast<size_t>(index)]);
         // A journal that does not end where the last whole entry did (a cut save) is cut back
-        // first, so the new entries follow the valid ones.
-        if (journal_.size() != journalSize_ && !journal_.resize(journalSize_)) {
+        // first, so the new entries follow the valid ones. Looked at once after opening and
+        // after a failed write: otherwise only this log wrote to it since, whole entries.
+        if (!journalSizeKnown_ && journal_.size() != journalSize_ &&
+            !journal_.resize(journalSize_)) {
             journal_.close();
-            SaveFailed(QStringLiteral("its journal %1 cannot be written").arg(journalPath));
+            SaveFailed(QStringLiteral("its journal %1 cannot be written")
+                           .arg(LogJournal::PathOf(FileName())));
             return false;
         }
+        journalSizeKnown_ = true;
         if (journal_.write(bytes) != bytes.size()) {
-            journal_.resize(journalSize_);
-            SaveFailed(QStringLiteral("the disk took no more of its journal %1").arg(journalPath));
+            journalSizeKnown_ = journal_.resize(journalSize_);
+            SaveFailed(QStringLiteral("the disk took no more of its journal %1")
+                           .arg(LogJournal::PathOf(FileName())));
             return false;
         }
         journalSize_ += bytes.size();
@@ -309,7 +327,6 @@ bool TArchive::SaveToJournal() {
                 unwritten_.push_back(index);
         unsaved_.clear();
     }
-    const TDateTime now = Now();
     // In whole milliseconds: a day number's fraction is not exact.
     const bool due = newDay_ || trim_ ||
                      std::llround(std::fabs(now - lastCheckpoint_) * 86400000.0) >=
@@ -363,7 +380,7 @@ bool TArchive::Checkpoint() {
     }
     log.close();
     // Written and on disk: the journal has done its work.
-    journal_.resize(0);
+    journalSizeKnown_ = journal_.resize(0);
     fileCount_ = static_cast<qsizetype>(Days.size());
     unwritten_.clear();
     journalSize_ = 0;
@@ -425,10 +442,14 @@ void TArchive::SaveFailed(const QString& why) {
 }
 
 void TArchive::Add(quint64 in, quint64 out) {
-    AddAt(Now(), in, out, &TodayPosition);
+    Add(in, out, Now());
+}
+
+void TArchive::Add(quint64 in, quint64 out, TDateTime now) {
+    AddAt(now, in, out, &TodayPosition);
     // A failed save has told the user, and the records stay unsaved for the next one.
     if (++Unsaved >= kSaveEvery)
-        (void)Save();
+        (void)SaveAt(now);
 }
 
 void TArchive::AddAt(TDateTime moment, quint64 in, quint64 out, TPeriodPosition* position) {
@@ -448,7 +469,7 @@ void TArchive::AddAt(TDateTime moment, quint64 in, quint64 out, TPeriodPosition*
     record.Out += out;
     Changed(index);
 
-    const int h = std::clamp(DecodeDateTime(moment).time().hour(), 0, 23);
+    const int h = HourOfDay(moment);
     // A slot is emptied when its hour begins again, also after a day without traffic in
     // any other hour.
     if (h != CurrentHour || hourDay_[static_cast<size_t>(h)] != day) {
@@ -502,12 +523,16 @@ void TArchive::Spread(quint64 in, quint64 out, TDateTime from, TDateTime to) {
 }
 
 bool TArchive::SaveChanges() {
+    return SaveChanges(Now());
+}
+
+bool TArchive::SaveChanges(TDateTime now) {
     if (readOnly_ || unsaved_.empty())
         return true;
     // A log written whole at each save keeps the rhythm of Add.
     if (unstorable_ > 0 || !OpenJournal())
         return false;
-    return Save();
+    return SaveAt(now);
 }
 
 void TArchive::ForgetPositions() {
@@ -591,12 +616,15 @@ void TArchive::ResetDamaged() {
 }
 
 quint64 TArchive::Total(TPeriod period, TKind kind) {
-    const TDateTime now = Now();
+    return Total(period, kind, Now());
+}
+
+quint64 TArchive::Total(TPeriod period, TKind kind, TDateTime now) {
     if (Days.empty())
         return 0;
     if (period == TPeriod::ThisHour) {
         const TDateTime today = std::floor(now);
-        const int h = std::clamp(DecodeDateTime(now).time().hour(), 0, 23);
+        const int h = HourOfDay(now);
         // A slot last written on another day holds nothing of this hour.
         if (hourDay_[static_cast<size_t>(h)] != today)
             return 0;

@@ -74,6 +74,8 @@ public:
     // A checkpoint comes at the latest this long after the previous one.
     static constexpr double kCheckpointEvery = 5.0 / (24 * 60);
     void Add(quint64 in, quint64 out);
+    // The same at a time the caller read from the clock (one reading serves a whole step).
+    void Add(quint64 in, quint64 out, TDateTime now);
     // Adds traffic of another moment than now to the record of its day (appended when the log
     // has none) and to the slot of its hour; `position` remembers where that day was found.
     void AddAt(TDateTime moment, quint64 in, quint64 out, TPeriodPosition* position);
@@ -86,6 +88,8 @@ public:
     // Saves what changed when that is a small write (an append to the journal); a log that is
     // written whole keeps saving every kSaveEvery additions. Returns whether everything is saved.
     [[nodiscard]] bool SaveChanges();
+    // The same, deciding whether a checkpoint is due by `now`.
+    [[nodiscard]] bool SaveChanges(TDateTime now);
     void Reset();
     // Refuses (EArchiveError) a path naming no readable file, and a file that is not a usage log
     // (a length that is not a whole number of records, a date that is not a day), before
@@ -96,6 +100,8 @@ public:
     qsizetype Count() const { return static_cast<qsizetype>(Days.size()); }
 
     quint64 Total(TPeriod period, TKind kind);
+    // The same at a time the caller read from the clock.
+    quint64 Total(TPeriod period, TKind kind, TDateTime now);
     // The usage month begins this many days after the first of the month (0 to 30); the log
     // set keeps it up to date.
     int MonthOffset = 0;
@@ -123,8 +129,9 @@ private:
     // Keeps the records as they are beside the log, then empties it.
     void ResetDamaged();
     void Changed(qsizetype index);
-    // The changed records into the journal; a checkpoint when one is due.
-    [[nodiscard]] bool SaveToJournal();
+    [[nodiscard]] bool SaveAt(TDateTime now);
+    // The changed records into the journal; a checkpoint when one is due by `now`.
+    [[nodiscard]] bool SaveToJournal(TDateTime now);
     // The journal's records into the log file in place, the log on disk, the journal emptied.
     bool Checkpoint();
     // The whole log by atomic replace, the journal dropped first.
@@ -143,6 +150,7 @@ private:
     std::vector<qsizetype> unsaved_;      // changed since the last save
     std::vector<qsizetype> unwritten_;    // in the journal, not yet in the log file
     qint64 journalSize_ = 0;
+    bool journalSizeKnown_ = false; // the open journal is known to end at journalSize_
     TDateTime lastCheckpoint_ = 0;
     bool newDay_ = false;
     bool trim_ = false; // the file ends in a part of a record
@@ -190,6 +198,10 @@ void CheckLogsFolder(const QString& folder);
 
 // A usable day number: finite and within years 1 to 9999.
 bool IsUsableDate(TDateTime date);
+
+// The hour of the day (0 to 23) of a time, rounded to the millisecond as DecodeDateTime does,
+// without building a date: it is asked for at every addition.
+int HourOfDay(TDateTime time);
 
 // The outcome of summing one period of day records.
 struct TPeriodSum {

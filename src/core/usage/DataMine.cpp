@@ -55,6 +55,7 @@ TDataMine::TDataMine(bool readOnly) : readOnly_(readOnly) {
     Adapters->OnSampled = [this](TAdapter* adapter, const TInterfaceRow& row, bool first) {
         Sampled(adapter, row, first);
     };
+    Adapters->LogsWanted = [this](const QString& key) { return LogsWanted(key); };
     // The watched adapter may come up after start (a VPN, a USB tether): it is watched then.
     Adapters->OnAdapterAdded = [this](TAdapter* adapter) {
         if (!ActiveAdapter && SettingsFile &&
@@ -203,11 +204,11 @@ void TDataMine::Sampled(TAdapter* adapter, const TInterfaceRow& row, bool first)
     if (!first && last && last->In == row.InOctets && last->Out == row.OutOctets &&
         last->Index == row.Index)
         return;
-    if (SettingsFile && !SettingsFile->PerformLogs(key)) {
+    if (!LogsWanted(key)) {
         counters.Remove(key);
         return;
     }
-    const TCounterEntry now{boot_.Id, row.Index, row.Name, row.InOctets, row.OutOctets, Now()};
+    const TCounterEntry now{boot_.Id, row.Index, row.Name, row.InOctets, row.OutOctets, StepNow()};
     std::optional<TCatchUp> missed;
     if (first && last && (!SettingsFile || SettingsFile->Read(Setting::catchup)))
         missed = CatchUp(*last, boot_, now.Index, now.Name, now.In, now.Out, now.When);
@@ -270,10 +271,11 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
         return;
     try {
         TArchive* log = Archives->Find(key);
-        log->Add(in, out);
+        const TDateTime now = StepNow();
+        log->Add(in, out, now);
         // Each step reaches the journal at once, so a crash of the program costs at most the
         // second in progress, however long the adapter stays idle afterwards.
-        (void)log->SaveChanges(); // a failed save tells the user itself, once
+        (void)log->SaveChanges(now); // a failed save tells the user itself, once
         // A cap is passed only when traffic is added.
         if (!readOnly_ && SettingsFile)
             QuotaWatch->Check(*SettingsFile, key);
@@ -339,6 +341,13 @@ void TDataMine::EndStep() {
 }
 
 TDateTime TDataMine::StepNow() const {
+    if (const quint64 sampleStep = Adapters ? Adapters->Step() : 0) {
+        if (sampleNowStep_ != sampleStep) {
+            sampleNow_ = Now();
+            sampleNowStep_ = sampleStep;
+        }
+        return sampleNow_;
+    }
     if (!stepOpen_)
         return Now();
     // The date, the time and the day of one step are read from one clock reading.
@@ -347,6 +356,43 @@ TDateTime TDataMine::StepNow() const {
         nowStep_ = step_;
     }
     return now_;
+}
+
+void TDataMine::CheckSettings() const {
+    if (!SettingsFile)
+        return;
+    const quint64 sampleStep = Adapters ? Adapters->Step() : 0;
+    if (SettingsFile == cachedSettings_ &&
+        ((sampleStep > 0 && sampleStep == settingsSampleStep_) ||
+         (sampleStep == 0 && stepOpen_ && step_ == settingsStep_)))
+        return;
+    const quint64 generation = SettingsFile->Generation();
+    if (SettingsFile != cachedSettings_ || generation != cachedGeneration_) {
+        logsWanted_.clear();
+        quotas_.clear();
+        cachedSettings_ = SettingsFile;
+        cachedGeneration_ = generation;
+    }
+    settingsSampleStep_ = sampleStep;
+    settingsStep_ = sampleStep == 0 && stepOpen_ ? step_ : 0;
+}
+
+bool TDataMine::LogsWanted(const QString& key) const {
+    if (!SettingsFile)
+        return true;
+    CheckSettings();
+    auto it = logsWanted_.constFind(key);
+    if (it == logsWanted_.constEnd())
+        it = logsWanted_.insert(key, SettingsFile->PerformLogs(key));
+    return it.value();
+}
+
+const TQuota& TDataMine::QuotaSettings(const QString& key) const {
+    CheckSettings();
+    auto it = quotas_.constFind(key);
+    if (it == quotas_.constEnd())
+        it = quotas_.insert(key, ReadQuota(*SettingsFile, key));
+    return it.value();
 }
 
 bool TDataMine::Lookup(const TDataItem* item, QStringView source, QString& value) const {
@@ -438,7 +484,7 @@ bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& val
         try {
             const quint64 total = Archives->Find(a->PhysicalAddress)
                                       ->Total(static_cast<TPeriod>(item->Period),
-                                              static_cast<TKind>(item->Direction));
+                                              static_cast<TKind>(item->Direction), StepNow());
             value = FormatNumber(static_cast<double>(total) / item->Scale);
         } catch (const EArchiveError& e) {
             WarnUnusable(a->PhysicalAddress, e);
@@ -456,13 +502,15 @@ bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& val
 std::optional<TQuotaStatus> TDataMine::QuotaOf(const QString& key) const {
     if (!SettingsFile || key.isEmpty())
         return std::nullopt;
-    const TQuota quota = ReadQuota(*SettingsFile, key);
+    // A copy: a message box shown meanwhile may let the settings change.
+    const TQuota quota = QuotaSettings(key);
     if (!quota.Capped())
         return std::nullopt;
     TArchive* log = Archives->Find(key);
-    const quint64 month = log->Total(TPeriod::ThisMonth, quota.Kind());
-    const quint64 today = log->Total(TPeriod::Today, quota.Kind());
-    return QuotaStatus(quota, month, today, StepNow(), Archives->MonthOffset);
+    const TDateTime now = StepNow();
+    const quint64 month = log->Total(TPeriod::ThisMonth, quota.Kind(), now);
+    const quint64 today = log->Total(TPeriod::Today, quota.Kind(), now);
+    return QuotaStatus(quota, month, today, now, Archives->MonthOffset);
 }
 
 QString TDataMine::QuotaFigure(const TDataItem& item) const {

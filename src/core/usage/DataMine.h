@@ -10,6 +10,7 @@
 #include "usage/Quota.h"
 #include "usage/QuotaWatch.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <QString>
@@ -95,7 +96,14 @@ private:
     void ChooseActiveAdapter();
     QString FormatNumber(double value) const;
     bool Evaluate(const TDataItem* item, QStringView source, QString& value) const;
+    // The time of the step that runs (the sampler's or the display's), read from the clock once
+    // per step; the clock itself outside a step.
     TDateTime StepNow() const;
+    // Settings that each step reads for every busy adapter, kept while the settings file stays
+    // unchanged (looked at once per step).
+    bool LogsWanted(const QString& key) const;
+    const TQuota& QuotaSettings(const QString& key) const;
+    void CheckSettings() const;
     QString QuotaFigure(const TDataItem& item) const;
 
     // After each sample: the counters the log now holds are kept on file, and at an adapter's
@@ -128,6 +136,14 @@ private:
     mutable std::unique_ptr<TFormats> formats_;
     mutable quint64 nowStep_ = 0;
     mutable TDateTime now_ = 0;
+    mutable quint64 sampleNowStep_ = 0; // the sampler's step sampleNow_ was read in
+    mutable TDateTime sampleNow_ = 0;
+    mutable const TSettingsFile* cachedSettings_ = nullptr;
+    mutable quint64 cachedGeneration_ = 0;
+    mutable quint64 settingsSampleStep_ = 0; // the steps that last looked at the settings file
+    mutable quint64 settingsStep_ = 0;
+    mutable QHash<QString, bool> logsWanted_;
+    mutable QHash<QString, TQuota> quotas_;
     quint64 step_ = 0;
     bool stepOpen_ = false;
 };

@@ -54,9 +54,7 @@ QString THourLog::PathOf(const QString& logFile) {
 }
 
 TDateTime THourLog::HourStart(TDateTime time) {
-    const TDateTime day = std::floor(time);
-    const int hour = std::clamp(DecodeDateTime(time).time().hour(), 0, 23);
-    return day + hour / 24.0;
+    return std::floor(time) + HourOfDay(time) / 24.0;
 }
 
 void THourLog::Load() {
@@ -139,12 +137,15 @@ void THourLog::Add(TDateTime now, quint64 in, quint64 out) {
 }
 
 bool THourLog::Save() {
+    return Save(Now());
+}
+
+bool THourLog::Save(TDateTime now) {
     if (readOnly_)
         return true;
     if (rewrite_)
         return Rewrite();
     if (!unsaved_.empty()) {
-        const QString journalPath = LogJournal::PathOf(path_);
         QByteArray bytes;
         if (journalSize_ == 0)
             bytes = LogJournal::Header(fileCount_, fileCount_ > 0 ? &records_.front() : nullptr);
@@ -153,7 +154,7 @@ bool THourLog::Save() {
         // Kept open between saves: a step's save is one write. When it is opened, anything after
         // the last whole entry (a cut save) is cut back first.
         if (!journal_.isOpen() &&
-            (!OpenRegularFileForWriting(journal_, journalPath, true) ||
+            (!OpenRegularFileForWriting(journal_, LogJournal::PathOf(path_), true) ||
              (journal_.size() != journalSize_ && !journal_.resize(journalSize_)))) {
             journal_.close();
             // A journal that cannot be used: the file is written whole instead.
@@ -171,7 +172,6 @@ bool THourLog::Save() {
                 unwritten_.push_back(index);
         unsaved_.clear();
     }
-    const TDateTime now = Now();
     const bool due = std::llround(std::fabs(now - lastCheckpoint_) * 86400000.0) >=
                          std::llround(kCheckpointEvery * 86400000.0) ||
                      journalSize_ > LogJournal::kMaxSize / 2;

@@ -34,6 +34,8 @@ public:
     void Add(TDateTime now, quint64 in, quint64 out);
     // The changed hours into the journal; a checkpoint when one is due.
     [[nodiscard]] bool Save();
+    // The same, deciding whether a checkpoint is due by `now`.
+    [[nodiscard]] bool Save(TDateTime now);
     // Saves and checkpoints: the file holds every hour and is on disk.
     [[nodiscard]] bool Flush();
     // Empties the hours and the file.

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <limits>
 #include <sys/stat.h>
 
@@ -578,4 +580,23 @@ TEST_F(ArchiveTest, FindOpensEachLogOnceAndSaveAllWritesThemAll) {
     EXPECT_EQ(env.ReadFile(kLog), LogRecord(Day(2026, 12, 11), 1, 2));
     EXPECT_EQ(env.ReadFile(QStringLiteral("Logs/00-00-00-00-00-00.dat")),
               LogRecord(Day(2026, 12, 11), 3, 4));
+}
+
+// The hour an addition lands in is the hour of the time as it is shown, also a fraction of a
+// millisecond before an hour or a day ends, and for times before 1900.
+TEST(HourOfDay, AgreesWithTheShownTime) {
+    const double ms = 1.0 / 86400000.0;
+    const TDateTime base = EncodeDateTime(QDateTime(QDate(2026, 12, 13), QTime(0, 0)));
+    std::vector<TDateTime> times;
+    for (int h = 0; h < 24; ++h)
+        for (const double offset :
+             {-0.6 * ms, -0.4 * ms, 0.0, 0.4 * ms, 0.6 * ms, 1799.5 * 1000 * ms})
+            times.push_back(base + h / 24.0 + offset);
+    times.push_back(base + 1.0 - 0.3 * ms);
+    times.push_back(-700000.25);
+    times.push_back(-1.0 - 0.3 * ms);
+    for (const TDateTime t : times)
+        EXPECT_EQ(HourOfDay(t), std::clamp(DecodeDateTime(t).time().hour(), 0, 23))
+            << std::setprecision(17) << t;
+    EXPECT_EQ(HourOfDay(std::nan("")), 0);
 }

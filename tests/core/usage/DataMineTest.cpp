@@ -583,3 +583,51 @@ TEST_F(DataMineTest, EachStepsTrafficReachesTheDiskAtOnce) {
     EXPECT_EQ(QFileInfo(log + QStringLiteral(".journal")).size(), journal);
     EXPECT_EQ(DataMine->Archives->Find(kEth)->Unsaved, 0);
 }
+
+// The settings a step reads for each busy adapter (logging on or off, its cap) are kept between
+// steps, yet a change of the settings file, made by this program or by another one, counts from
+// the next step.
+TEST_F(DataMineTest, LoggingAndCapSettingsChangedOnDiskCountAtTheNextStep) {
+    const QByteArray base =
+        "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=" + kEth.toUtf8() +
+        "\naveragedata=0\n";
+    env.CreateDataMine();
+    const QString log = env.DataPath() + QStringLiteral("Logs/") + kEth + QStringLiteral(".dat");
+    quint64 counter = 1000;
+    auto step = [&] {
+        counter += 100;
+        table.SetCounters(2, counter, 0);
+        DataMine->Adapters->Tick();
+    };
+    auto logged = [&] {
+        return QFileInfo::exists(log) && !TArchive::ReadRecords(log).empty()
+                   ? TArchive::ReadRecords(log).back().In
+                   : 0u;
+    };
+    step();
+    step();
+    ASSERT_EQ(logged(), 100u);
+    EXPECT_FALSE(DataMine->QuotaOf(kEth));
+    struct Case {
+        const char* what;
+        QByteArray extra;
+        quint64 loggedAfter;
+        bool capped;
+    };
+    const Case cases[] = {
+        {"logging off", "[performlogs]\n" + kEth.toUtf8() + "=0\n", 100, false},
+        {"logging on again, capped", "[quota]\n" + kEth.toUtf8() + "=1000000\n", 200, true},
+        {"cap removed", "", 300, false},
+    };
+    for (const Case& c : cases) {
+        // Another process's write: the file alone tells.
+        env.WriteFile(QStringLiteral("config.ini"), base + c.extra);
+        step();
+        EXPECT_EQ(logged(), c.loggedAfter) << c.what;
+        EXPECT_EQ(DataMine->QuotaOf(kEth).has_value(), c.capped) << c.what;
+    }
+    // This program's own write.
+    SettingsFile->WriteBool(QStringLiteral("performlogs"), kEth, false);
+    step();
+    EXPECT_EQ(logged(), 300u);
+}

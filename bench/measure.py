@@ -16,6 +16,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 MARKER = b"Meterlyn running"
 LOOPBACK_KEY = "00-00-00-00-00-00"
@@ -440,15 +441,47 @@ def per_second(cg):
     return figures[len(figures) // 2] if figures else float("nan")
 
 
+def only_loopback_logged(service, env):
+    """Switches logging off for every interface but loopback: a first short run of the service
+    writes the key of each interface it samples into Logs/counters.state, and each key but
+    loopback's gets performlogs=0. Returns the keys switched off."""
+    data = env["METERLYN_DATA"]
+    state = os.path.join(data, "Logs", "counters.state")
+    interfaces = len(os.listdir("/sys/class/net"))
+    run = Run([service], env, marker=SERVICE_MARKER)
+    run.wait_ready()
+    keys = set()
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        if os.path.exists(state):
+            with open(state, "rb") as f:
+                lines = f.read().split(b"\n")[1:]
+            keys = {urllib.parse.unquote(line.split(b" ")[0].decode("latin-1"))
+                    for line in lines if line.strip()}
+            if len(keys) >= interfaces:
+                break
+        time.sleep(0.2)
+    run.stop()
+    shutil.rmtree(os.path.join(data, "Logs"), ignore_errors=True)
+    others = sorted(k for k in keys if k != LOOPBACK_KEY)
+    with open(os.path.join(data, "config.ini"), "a") as ini:
+        ini.write("[performlogs]\n" + "".join(f"{k}=0\n" for k in others))
+    return others
+
+
 def measure_service(service, workdir):
     env = dict(os.environ)
     env["METERLYN_DATA"] = make_data_folder(workdir)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         env.pop(name, None)
+    not_logged = only_loopback_logged(service, env)
     cg = instructions_per_update([service], env, workdir, "service", ["TAdapters::Tick()"],
                                  marker=SERVICE_MARKER)
     rss, code = rss_run([service], env, marker=SERVICE_MARKER)
-    return {"cg": cg, "per_second": per_second(cg), "rss": rss, "code": code}
+    logged = sorted(name[:-4] for name in os.listdir(os.path.join(env["METERLYN_DATA"], "Logs"))
+                    if name.endswith(".dat"))
+    return {"cg": cg, "per_second": per_second(cg), "rss": rss, "code": code,
+            "not_logged": not_logged, "logged": logged}
 
 
 def measure_vnstatd(workdir):
@@ -481,6 +514,8 @@ def report_service(service_figures, vnstat):
     for duration, total, updates in service_figures["cg"]["runs"]:
         print(f"meterlyn-service callgrind {duration:g} s: {total} instructions, {updates} steps")
     print(f"meterlyn-service exit status after SIGTERM: {service_figures['code']}")
+    print("meterlyn-service logs: " + (", ".join(service_figures["logged"]) or "none") +
+          "; logging switched off for: " + (", ".join(service_figures["not_logged"]) or "none"))
 
 
 def main():

@@ -3,9 +3,11 @@
 # default theme, and, where conky is installed, that of a conky window drawing the same figures:
 # instructions per update (callgrind, difference of a short and a long run), peak RSS, syncs and
 # renames per hour, bytes written per hour to the Logs folder with a 20-year log, and the time
-# from exec to start-up done. Prints one table.
+# from exec to start-up done. Prints one table. Before it, the logging service (meterlyn-service,
+# no window) with loopback as the only logged adapter: instructions per second (the same
+# difference of a short and a long run) and peak RSS, beside vnstatd where that is installed.
 #
-#   bench/measure.sh [--no-build] [--no-conky]
+#   bench/measure.sh [--no-build] [--no-conky] [--no-vnstat] [--only-service]
 #
 # Durations (seconds) can be changed through the environment: SHORT_SECONDS (10),
 # LONG_SECONDS (30), RSS_SECONDS (20), STRACE_SECONDS (100), STARTUP_RUNS (3); REPEATS (3) pairs

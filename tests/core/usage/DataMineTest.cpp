@@ -616,11 +616,12 @@ TEST_F(DataMineTest, LoggingAndCapSettingsChangedOnDiskCountAtTheNextStep) {
     };
     const Case cases[] = {
         {"logging off", "[performlogs]\n" + kEth.toUtf8() + "=0\n", 100, false},
-        {"logging on again, capped", "[quota]\n" + kEth.toUtf8() + "=1000000\n", 200, true},
+        {"logging on again, capped", "[quota]\n" + kEth.toUtf8() + "=10000000\n", 200, true},
         {"cap removed", "", 300, false},
     };
     for (const Case& c : cases) {
-        // Another process's write: the file alone tells.
+        // Another process's write: the file alone tells, by its length when it comes within the
+        // same instant (the lengths differ from case to case).
         env.WriteFile(QStringLiteral("config.ini"), base + c.extra);
         step();
         EXPECT_EQ(logged(), c.loggedAfter) << c.what;

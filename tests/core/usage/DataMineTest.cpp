@@ -628,7 +628,7 @@ TEST_F(DataMineTest, LoggingAndCapSettingsChangedOnDiskCountAtTheNextStep) {
         EXPECT_EQ(DataMine->QuotaOf(kEth).has_value(), c.capped) << c.what;
     }
     // This program's own write.
-    SettingsFile->WriteBool(QStringLiteral("performlogs"), kEth, false);
+    ASSERT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"), kEth, false));
     step();
     EXPECT_EQ(logged(), 300u);
 }

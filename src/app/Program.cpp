@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QLocalSocket>
 #include <QTimer>
 
 namespace {
@@ -273,7 +272,7 @@ void TProgram::ShutDown() {
         SetInterfaceTable(nullptr);
         // The logs are saved: a logging service may take them now.
         logsLock_.reset();
-        serviceLink_.reset();
+        serviceLink_.Close();
     });
     Guard("freeing the settings", [this] {
         SettingsFile = nullptr;

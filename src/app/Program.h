@@ -1,12 +1,12 @@
 #pragma once
 
 #include "config/Errors.h"
+#include "platform/ServiceLink.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
 
-class QLocalSocket;
 class QTimer;
 class QWidget;
 class TDataMine;
@@ -71,7 +71,7 @@ private:
     std::unique_ptr<TLinuxInterfaceTable> interfaceTable_;
     std::unique_ptr<TFolderLock> logsLock_;
     // Open while this program runs: the logging service takes the logs back when it closes.
-    std::unique_ptr<QLocalSocket> serviceLink_;
+    TServiceLink::TConnection serviceLink_;
     std::unique_ptr<QTimer> logsRetry_;
     std::unique_ptr<TSettingsFile> settings_;
     std::unique_ptr<TDataMine> dataMine_;

@@ -1,17 +1,21 @@
 #pragma once
 
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
+
+class QSocketNotifier;
 
 // The logging service's socket, per user and data folder, in the same private place as the
 // single-instance socket. A window program asks the service on it to hand the usage logs over
 // and keeps the connection open for its whole run: the service takes the logs back once that
 // connection is gone, which the system tells it however the window ends.
+//
+// A plain Unix stream socket watched by the event loop: the service links QtCore alone, and Qt
+// Network with its Kerberos and proxy libraries would be most of its memory.
 class TServiceLink final : public QObject {
     Q_OBJECT
 public:
@@ -33,22 +37,44 @@ public:
     // Called when the last window that took the logs has gone.
     std::function<void()> OnWindowGone;
     // Whether a window that took the logs is still connected.
-    bool WindowPresent() const { return !windows_.empty(); }
+    bool WindowPresent() const;
 
     // --- The window's side.
+    // The window's end of the connection, closed when this goes.
+    class TConnection {
+    public:
+        TConnection() = default;
+        explicit TConnection(int descriptor) : descriptor_(descriptor) {}
+        ~TConnection();
+        TConnection(TConnection&& other) noexcept;
+        TConnection& operator=(TConnection&& other) noexcept;
+        TConnection(const TConnection&) = delete;
+        TConnection& operator=(const TConnection&) = delete;
+        explicit operator bool() const { return descriptor_ >= 0; }
+        int Descriptor() const { return descriptor_; }
+        void Close();
+        // Gives the descriptor up without closing it.
+        int Release() { return std::exchange(descriptor_, -1); }
+
+    private:
+        int descriptor_ = -1;
+    };
     enum class TAsk {
         NoService,  // nothing answers
         HandedOver, // the service let the logs go; `link` holds the connection to keep
         Failed,     // something answered but did not let them go; `problem` says what
     };
-    static TAsk AskHandOver(const QString& name, std::unique_ptr<QLocalSocket>& link,
-                            QString* problem, int timeoutMs = 10000);
+    static TAsk AskHandOver(const QString& name, TConnection& link, QString* problem,
+                            int timeoutMs = 10000);
 
 private:
+    struct TPeer;
     void Accept();
-    void Gone(QLocalSocket* socket);
+    void Read(TPeer* peer);
+    void Gone(TPeer* peer);
 
     QString name_;
-    QLocalServer server_;
-    std::vector<QLocalSocket*> windows_; // children of the server; not owned here
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> accepting_;
+    std::vector<std::unique_ptr<TPeer>> peers_;
 };

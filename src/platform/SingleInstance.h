@@ -12,10 +12,8 @@
 class TSingleInstance final : public QObject {
     Q_OBJECT
 public:
-    // The socket's path for this data folder: in $XDG_RUNTIME_DIR when it is a folder of this
-    // user's that nobody else may write, else in the data folder under the same condition.
-    // Empty when there is no such place (the program then runs without a single instance).
-    // `role` names another socket in the same place (the logging service's).
+    // The socket's path for this data folder (LocalSocketName). Empty when there is no private
+    // place for it: the program then runs without a single instance.
     static QString Name(const QString& dataFolder, const QString& role = QString());
 
     enum class THandOver {

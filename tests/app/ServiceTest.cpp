@@ -189,7 +189,7 @@ protected:
 };
 } // namespace
 
-TEST_F(Service, MapsNoQtGuiAndASecondOneEndsAtOnce) {
+TEST_F(Service, MapsNeitherQtGuiNorQtNetworkAndASecondOneEndsAtOnce) {
     ProgramRun service(data.path());
     StartService(service);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(service.process.processId()));
@@ -198,6 +198,8 @@ TEST_F(Service, MapsNoQtGuiAndASecondOneEndsAtOnce) {
     EXPECT_TRUE(mapped.contains("libQt6Core")) << "not the service's map";
     EXPECT_FALSE(mapped.contains("libQt6Gui"));
     EXPECT_FALSE(mapped.contains("libQt6Widgets"));
+    // Qt Network would bring Kerberos and proxy libraries: a sixth of the service's memory.
+    EXPECT_FALSE(mapped.contains("libQt6Network"));
 
     ProgramRun second(data.path());
     second.Start({QStringLiteral("--service")});

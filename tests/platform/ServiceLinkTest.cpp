@@ -60,7 +60,7 @@ TEST(ServiceLink, ASocketLeftBehindIsTakenOver) {
 
 TEST(ServiceLink, WithoutAServiceNothingIsHandedOver) {
     QTemporaryDir data;
-    std::unique_ptr<QLocalSocket> link;
+    TServiceLink::TConnection link;
     EXPECT_EQ(TServiceLink::AskHandOver(SocketIn(data), link, nullptr),
               TServiceLink::TAsk::NoService);
     EXPECT_EQ(TServiceLink::AskHandOver(QString(), link, nullptr), TServiceLink::TAsk::NoService);
@@ -84,14 +84,14 @@ TEST(ServiceLink, TheWindowGetsTheLogsAfterTheServiceLetThemGoAndIsMissedWhenGon
     std::atomic<bool> dropLink{false};
     std::atomic<int> result{-1};
     std::thread window([&] {
-        std::unique_ptr<QLocalSocket> link;
+        TServiceLink::TConnection link;
         const auto answer = TServiceLink::AskHandOver(name, link, nullptr, 5000);
         releasedBeforeAnswer = released.load();
         result = static_cast<int>(answer);
         asked = true;
         while (!dropLink)
             std::this_thread::yield();
-        link.reset(); // the window ends
+        link.Close(); // the window ends
     });
     ASSERT_TRUE(ServeUntil([&] { return asked.load(); }));
     EXPECT_EQ(result, static_cast<int>(TServiceLink::TAsk::HandedOver));

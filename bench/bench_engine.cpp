@@ -31,7 +31,6 @@ struct Setup {
                 "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=00-1A-2B-3C-4D-01\n");
         ini.close();
         settings = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
-        SettingsFile = settings.get();
         SetClock(&clock);
     }
     ~Setup() {
@@ -41,18 +40,11 @@ struct Setup {
     }
     TDataMine& MakeDataMine() {
         DropDataMine();
-        mine = std::make_unique<TDataMine>();
-        DataMine = mine.get();
+        mine = std::make_unique<TDataMine>(settings.get());
         return *mine;
     }
-    void DropDataMine() {
-        DataMine = nullptr;
-        mine.reset();
-    }
-    void DropSettings() {
-        SettingsFile = nullptr;
-        settings.reset();
-    }
+    void DropDataMine() { mine.reset(); }
+    void DropSettings() { settings.reset(); }
     void Rows(int count) {
         table.rows.clear();
         for (int i = 1; i <= count; ++i)
@@ -124,7 +116,7 @@ void BM_TickScriptedLogged(benchmark::State& state) {
         counter += 1500;
         for (TInterfaceRow& row : setup.table.rows)
             row.InOctets = row.OutOctets = counter;
-        DataMine->Adapters->Tick();
+        setup.mine->Adapters->Tick();
     }
 }
 BENCHMARK(BM_TickScriptedLogged)->Arg(64);
@@ -155,9 +147,9 @@ void BM_ExpandThemeText(benchmark::State& state) {
     setup.Rows(4);
     setup.WriteLog(static_cast<int>(state.range(0)) * 365);
     setup.MakeDataMine();
-    DataMine->Expand(kThemeText); // positions found once, as after the first second
+    setup.mine->Expand(kThemeText); // positions found once, as after the first second
     for (auto _ : state)
-        benchmark::DoNotOptimize(DataMine->Expand(kThemeText));
+        benchmark::DoNotOptimize(setup.mine->Expand(kThemeText));
 }
 BENCHMARK(BM_ExpandThemeText)->Arg(1)->Arg(20);
 
@@ -168,9 +160,9 @@ void BM_ExpandThemeTextIdleLog(benchmark::State& state) {
     setup.Rows(4);
     setup.WriteLog(static_cast<int>(state.range(0)) * 365, 400);
     setup.MakeDataMine();
-    DataMine->Expand(kThemeText);
+    setup.mine->Expand(kThemeText);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DataMine->Expand(kThemeText));
+        benchmark::DoNotOptimize(setup.mine->Expand(kThemeText));
 }
 BENCHMARK(BM_ExpandThemeTextIdleLog)->Arg(1)->Arg(20);
 
@@ -180,10 +172,10 @@ void BM_ExpandThemeTextColdPositions(benchmark::State& state) {
     setup.Rows(4);
     setup.WriteLog(static_cast<int>(state.range(0)) * 365);
     setup.MakeDataMine();
-    TArchive* log = DataMine->Archives->Find(QStringLiteral("00-1A-2B-3C-4D-01"));
+    TArchive* log = setup.mine->Archives->Find(QStringLiteral("00-1A-2B-3C-4D-01"));
     for (auto _ : state) {
         log->ForgetPositions();
-        benchmark::DoNotOptimize(DataMine->Expand(kThemeText));
+        benchmark::DoNotOptimize(setup.mine->Expand(kThemeText));
     }
 }
 BENCHMARK(BM_ExpandThemeTextColdPositions)->Arg(1)->Arg(20);
@@ -230,7 +222,7 @@ void BM_ExpandHostileText(benchmark::State& state) {
         break;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(DataMine->Expand(text));
+        benchmark::DoNotOptimize(setup.mine->Expand(text));
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_ExpandHostileText)

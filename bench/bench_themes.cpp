@@ -77,16 +77,12 @@ struct Surroundings {
             log.write(bytes);
         log.close();
         settings = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
-        SettingsFile = settings.get();
         SetClock(&clock);
         table.rows = {ScriptedInterfaceTable::Row(1, QStringLiteral("lo"), 0, 0, 0, 0)};
-        mine = std::make_unique<TDataMine>();
-        DataMine = mine.get();
+        mine = std::make_unique<TDataMine>(settings.get());
     }
     ~Surroundings() {
-        DataMine = nullptr;
         mine.reset();
-        SettingsFile = nullptr;
         settings.reset();
         SetClock(nullptr);
     }

@@ -61,9 +61,7 @@ struct World {
                 "[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=00-1A-2B-3C-4D-5E\n");
         ini.close();
         settings = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
-        SettingsFile = settings.get();
-        mine = std::make_unique<TDataMine>();
-        DataMine = mine.get();
+        mine = std::make_unique<TDataMine>(settings.get());
         mine->Adapters->Tick();
         mine->Adapters->Tick();
         theme = std::make_unique<TTheme>(mine.get());

@@ -72,19 +72,6 @@ void TProgram::InstallPackage(const QString& path) {
                                     startUpInstall_.Text();
 }
 
-void TProgram::SettingChanged(const QString& section, const QString& key) {
-    // The program-wide values follow their keys, whoever wrote them.
-    const auto is = [&](const auto& setting) {
-        return (section.isEmpty() && key.isEmpty()) ||
-               (section.compare(QLatin1String(setting.section), Qt::CaseInsensitive) == 0 &&
-                key.compare(QLatin1String(setting.name), Qt::CaseInsensitive) == 0);
-    };
-    if ((is(Setting::accuracy) || is(Setting::averagedata)) && dataMine_)
-        dataMine_->LoadProgramSettings(settings_.get());
-    if (is(Setting::monthoffset) && dataMine_)
-        dataMine_->Archives->ReloadPeriodSettings();
-}
-
 void TProgram::StartUp() {
     // Settings; start-up goes on even when config.ini cannot be written. A run without windows
     // (a snapshot) only looks at the data folder: it writes nothing there.
@@ -94,9 +81,12 @@ void TProgram::StartUp() {
     } else {
         settings_ = OpenSettings();
     }
-    SettingsFile = settings_.get();
-    settingsHandler_ = settings_->AddChangeHandler(
-        [this](const QString& section, const QString& key) { SettingChanged(section, key); });
+    // The data mine's values follow their keys, whoever wrote them.
+    settingsHandler_ =
+        settings_->AddChangeHandler([this](const QString& section, const QString& key) {
+            if (dataMine_)
+                dataMine_->SettingChanged(section, key);
+        });
 
     // The first-run test is remembered for the wizard.
     firstRun_ = IsFirstRun(*settings_);
@@ -109,8 +99,7 @@ void TProgram::StartUp() {
     SetInterfaceTable(interfaceTable_.get());
     // One process writes the logs at a time; one that cannot, only reads them.
     const bool ownsLogs = !headless_ && TakeLogs();
-    dataMine_ = std::make_unique<TDataMine>(!ownsLogs);
-    DataMine = dataMine_.get();
+    dataMine_ = std::make_unique<TDataMine>(settings_.get(), !ownsLogs);
 
     RunFirstRunWizard();
     // Ended in the wizard: no themes copied, no window, nothing written.
@@ -266,7 +255,6 @@ void TProgram::ShutDown() {
     });
     Guard("freeing the theme", [this] { theme_.reset(); });
     Guard("freeing the data mine", [this] {
-        DataMine = nullptr;
         logsRetry_.reset();
         dataMine_.reset();
         SetInterfaceTable(nullptr);
@@ -275,7 +263,6 @@ void TProgram::ShutDown() {
         serviceLink_.Close();
     });
     Guard("freeing the settings", [this] {
-        SettingsFile = nullptr;
         if (settings_)
             settings_->RemoveChangeHandler(settingsHandler_);
         settings_.reset();

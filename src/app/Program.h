@@ -42,6 +42,8 @@ public:
     bool ThemeLoaded() const { return themeLoaded_; }
     // The theme once StartUp has made it; nullptr before and after ShutDown.
     TTheme* Theme() const { return theme_.get(); }
+    // The settings once StartUp has opened them; nullptr before and after ShutDown.
+    TSettingsFile* Settings() const { return settings_.get(); }
     // A theme file StartUp loads first instead of the configured one; set before StartUp.
     void SetStartUpTheme(const QString& file) { pendingStartUpTheme_ = file; }
     // A second start handed this argument over (a package path).
@@ -54,7 +56,6 @@ private:
     bool LoadFirstTheme();
     // On a first run, asks for the adapter to watch and the start of the usage month.
     void RunFirstRunWizard();
-    void SettingChanged(const QString& section, const QString& key);
     // Takes the Logs folder, asking a logging service that holds it to hand it over. False when
     // it stays taken: the logs are then only read, and taken as soon as they are free.
     bool TakeLogs();

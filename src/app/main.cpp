@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
             program.StartUp();
 
         if (QWidget* window = program.MainWindow()) {
-            if (SettingsFile && SettingsFile->Read(Setting::minimizeonstart))
+            if (program.Settings() && program.Settings()->Read(Setting::minimizeonstart))
                 window->showMinimized();
             else
                 window->show();

@@ -68,9 +68,11 @@ void TLoggingService::Start() {
     // the window's to notice.
     settings_ = std::make_unique<TSettingsFile>(DataFolder() + QStringLiteral("config.ini"));
     settings_->SetReadOnly(true);
-    SettingsFile = settings_.get();
-    settingsHandler_ = settings_->AddChangeHandler(
-        [this](const QString& section, const QString& key) { SettingChanged(section, key); });
+    settingsHandler_ =
+        settings_->AddChangeHandler([this](const QString& section, const QString& key) {
+            if (dataMine_)
+                dataMine_->SettingChanged(section, key);
+        });
 
     const QString logs = DataFolder() + QStringLiteral("Logs");
     QDir().mkpath(logs);
@@ -78,7 +80,7 @@ void TLoggingService::Start() {
     SetInterfaceTable(&interfaces_);
     // Made without the logs (it migrates nothing; old logs are the window program's to move),
     // then given them when the folder is free.
-    dataMine_ = std::make_unique<TDataMine>(true);
+    dataMine_ = std::make_unique<TDataMine>(settings_.get(), true);
     dataMine_->ReleaseLogs();
     TryTakeLogs();
     StartMetrics();
@@ -96,7 +98,6 @@ void TLoggingService::Stop() {
         lock_->Unlock();
     SetInterfaceTable(nullptr);
     if (settings_) {
-        SettingsFile = nullptr;
         settings_->RemoveChangeHandler(settingsHandler_);
         settings_.reset();
     }
@@ -121,18 +122,6 @@ void TLoggingService::HandOver() {
         lock_->Unlock();
     }
     qInfo("Meterlyn logging service: a window took the logs over");
-}
-
-void TLoggingService::SettingChanged(const QString& section, const QString& key) {
-    const auto is = [&](const auto& setting) {
-        return (section.isEmpty() && key.isEmpty()) ||
-               (section.compare(QLatin1String(setting.section), Qt::CaseInsensitive) == 0 &&
-                key.compare(QLatin1String(setting.name), Qt::CaseInsensitive) == 0);
-    };
-    if ((is(Setting::accuracy) || is(Setting::averagedata)) && dataMine_)
-        dataMine_->LoadProgramSettings(settings_.get());
-    if (is(Setting::monthoffset) && dataMine_)
-        dataMine_->Archives->ReloadPeriodSettings();
 }
 
 void TLoggingService::StartMetrics() {

@@ -31,7 +31,6 @@ private:
     void Stop();
     void TryTakeLogs();
     void HandOver();
-    void SettingChanged(const QString& section, const QString& key);
     // The metrics file: written at the start, every minute and once more at the end.
     void StartMetrics();
     void StopMetrics();

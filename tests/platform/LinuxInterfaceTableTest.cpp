@@ -98,7 +98,7 @@ TEST(LinuxInterfaceTable, LoopbackTrafficReachesTheCountersAndTheLog) {
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\nlogsmigrated=1\nlogsmigrated2=1\n");
     env.OpenSettingsFile();
     {
-        TDataMine mine;
+        TDataMine mine(env.Settings());
         const quint32 loIndex = SysIndex(QStringLiteral("lo"));
         const auto it = std::find_if(mine.Adapters->List.begin(), mine.Adapters->List.end(),
                                      [&](const auto& a) { return a->Index == loIndex; });
@@ -207,7 +207,7 @@ TEST(LinuxInterfaceTable, AFirstStartHereWatchesTheInterfaceOfTheDefaultRoute) {
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\nlogsmigrated=1\nlogsmigrated2=1\n");
     env.OpenSettingsFile();
     {
-        TDataMine mine;
+        TDataMine mine(env.Settings());
         ASSERT_NE(mine.ActiveAdapter, nullptr);
         if (expected.isEmpty() || expected == QLatin1String("lo")) {
             EXPECT_EQ(mine.ActiveAdapter->PhysicalAddress, QStringLiteral("00-00-00-00-00-00"));

@@ -5,6 +5,8 @@
 #include "usage/DataItems.h"
 #include "usage/DataMine.h"
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -34,7 +36,6 @@ TestEnvironment::TestEnvironment()
 
 TestEnvironment::~TestEnvironment() {
     DestroyDataMine();
-    SettingsFile = nullptr;
     settings_.reset();
     DiscardPostedMessages();
     SetClock(nullptr);
@@ -45,22 +46,20 @@ TestEnvironment::~TestEnvironment() {
 }
 
 TSettingsFile& TestEnvironment::OpenSettingsFile(const QString& fileName) {
-    SettingsFile = nullptr;
+    if (dataMine_)
+        ADD_FAILURE() << "The settings are opened after the data mine that reads them";
     settings_ = std::make_unique<TSettingsFile>(
         fileName.isEmpty() ? DataPath() + QStringLiteral("config.ini") : fileName);
-    SettingsFile = settings_.get();
     return *settings_;
 }
 
 TDataMine& TestEnvironment::CreateDataMine() {
     DestroyDataMine();
-    dataMine_ = std::make_unique<TDataMine>();
-    DataMine = dataMine_.get();
+    dataMine_ = std::make_unique<TDataMine>(settings_.get());
     return *dataMine_;
 }
 
 void TestEnvironment::DestroyDataMine() {
-    DataMine = nullptr;
     dataMine_.reset();
 }
 

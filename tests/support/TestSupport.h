@@ -173,11 +173,16 @@ public:
     QByteArray ReadFile(const QString& relative) const;
 
     // Makes the program's settings object on config.ini of the data folder (or another file),
-    // replacing one made before; the environment owns it until the test ends.
+    // replacing one made before; the environment owns it until the test ends. A data mine reads
+    // the settings it was made with: they are opened before it.
     TSettingsFile& OpenSettingsFile(const QString& fileName = QString());
-    // Makes the program's data mine (the environment owns it), replacing one made before.
+    // Makes the program's data mine on the settings opened (if any), replacing one made before;
+    // the environment owns it.
     TDataMine& CreateDataMine();
     void DestroyDataMine();
+    // What the two above made; nullptr before and after.
+    TSettingsFile* Settings() const { return settings_.get(); }
+    TDataMine* Mine() const { return dataMine_.get(); }
 
     FixedClock clock;
     FixedBoot boot;

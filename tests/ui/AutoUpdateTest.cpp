@@ -191,7 +191,7 @@ protected:
     void SetUp() override {
         env.OpenSettingsFile();
         EXPECT_TRUE(
-            SettingsFile->Write(Setting::updatehost, QString::fromLatin1(server.Address())));
+            env.Settings()->Write(Setting::updatehost, QString::fromLatin1(server.Address())));
         SetMessages(&messages);
         SetShell(&shell);
         SetUpdatePublicKey(signer.PublicKey());
@@ -237,11 +237,11 @@ protected:
             }
         });
         poll.start(2);
-        CheckForUpdates(false);
+        CheckForUpdates(false, env.Settings());
     }
     // Starts a silent check and returns its window, which may close on its own.
     QPointer<TFAutoUpdate> StartSilent() {
-        CheckForUpdates(true);
+        CheckForUpdates(true, env.Settings());
         return UpdateWindow();
     }
     // Serves a definition with the signature of the tests' key beside it.
@@ -393,7 +393,7 @@ TEST_F(AutoUpdateTest, FailuresAreReportedOnlyWhenAsked) {
         DriveClockOnceStalled(
             [&] { return c.message == NoResponse && server.requests.size() > asked; });
         server.Reply(DefinitionPath, c.reply, !c.reply.isEmpty());
-        EXPECT_TRUE(SettingsFile->Write(
+        EXPECT_TRUE(env.Settings()->Write(
             Setting::updatehost, c.unreachable ? QStringLiteral("127.0.0.1:%1").arg(closedPort)
                                                : QString::fromLatin1(server.Address())));
         messages.messages.clear();
@@ -719,13 +719,13 @@ TEST_F(AutoUpdateTest, AStartThatCannotWriteTheDefinitionSaysSo) {
 TEST_F(AutoUpdateTest, TheDisplayWindowChecksAtCreationAndFromItsMenu) {
     server.Reply(DefinitionPath, Ok(Definition("<meterlyn version=\"20\"/>")));
     {
-        TDisplay display(TProgramObjects{nullptr, SettingsFile});
+        TDisplay display(TProgramObjects{nullptr, env.Settings()});
         ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 1; }));
         ASSERT_TRUE(WaitFor([&] { return UpdateWindow() == nullptr; }));
         EXPECT_TRUE(messages.messages.empty()); // silent
     }
-    EXPECT_TRUE(SettingsFile->Write(Setting::autocheck, false));
-    TDisplay display(TProgramObjects{nullptr, SettingsFile});
+    EXPECT_TRUE(env.Settings()->Write(Setting::autocheck, false));
+    TDisplay display(TProgramObjects{nullptr, env.Settings()});
     QAction* find = display.PopupMenu()->findChild<QAction*>(QStringLiteral("mFindUpdates"));
     ASSERT_NE(find, nullptr);
     QTimer guard;

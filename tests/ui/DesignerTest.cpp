@@ -72,18 +72,18 @@ public:
     }
 
 private:
-    static bool OpenSettings(TestEnvironment& env) {
-        env.OpenSettingsFile();
-        EXPECT_TRUE(SettingsFile->Write(Setting::autocheck, false));
-        return true;
+    static TSettingsFile* OpenSettings(TestEnvironment& env) {
+        TSettingsFile& settings = env.OpenSettingsFile();
+        EXPECT_TRUE(settings.Write(Setting::autocheck, false));
+        return &settings;
     }
 
     TTheme& theme_;
     IDisplayTarget& previous_;
-    bool settings_;
+    TSettingsFile* settings_;
 
 public:
-    TDisplay display{TProgramObjects{&theme_, SettingsFile}}; // after the settings file it reads
+    TDisplay display{TProgramObjects{&theme_, settings_}}; // after the settings file it reads
 };
 
 class DesignerTest : public ::testing::Test {

@@ -19,14 +19,8 @@
 namespace {
 class DisplayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        settings = OpenSettings();
-        SettingsFile = settings.get();
-    }
-    void TearDown() override {
-        TDisplay::SetSystemTrayAvailable(false);
-        SettingsFile = nullptr;
-    }
+    void SetUp() override { settings = OpenSettings(); }
+    void TearDown() override { TDisplay::SetSystemTrayAvailable(false); }
 
     // The program's objects as the window is given them.
     TProgramObjects Objects(TTheme* theme = nullptr) const { return {theme, settings.get()}; }
@@ -133,8 +127,8 @@ TEST_F(DisplayTest, TrayIconAndTaskbarEntry) {
         bool tray;
     } const cases[] = {{true, false, true}, {false, true, true}, {false, false, false}};
     for (const Case& c : cases) {
-        EXPECT_TRUE(SettingsFile->Write(Setting::dotrayicon, c.dotrayicon));
-        EXPECT_TRUE(SettingsFile->Write(Setting::clickthrough, c.clickthrough));
+        EXPECT_TRUE(settings->Write(Setting::dotrayicon, c.dotrayicon));
+        EXPECT_TRUE(settings->Write(Setting::clickthrough, c.clickthrough));
         TDisplay display(Objects());
         display.ApplyDisplaySettings({});
         EXPECT_EQ(display.TrayIconVisible(), c.tray);
@@ -142,7 +136,7 @@ TEST_F(DisplayTest, TrayIconAndTaskbarEntry) {
     }
     // Without any system tray the taskbar entry stays, whatever the settings.
     TDisplay::SetSystemTrayAvailable(false);
-    EXPECT_TRUE(SettingsFile->Write(Setting::dotrayicon, true));
+    EXPECT_TRUE(settings->Write(Setting::dotrayicon, true));
     TDisplay display(Objects());
     display.ApplyDisplaySettings({});
     EXPECT_TRUE(display.TaskbarEntryVisible());
@@ -166,7 +160,7 @@ TEST_F(DisplayTest, DimAndUndimFade) {
     EXPECT_EQ(display.Alpha(), 255);
     EXPECT_FALSE(display.Dimmed());
 
-    EXPECT_TRUE(SettingsFile->Write(Setting::dimfactor, 1));
+    EXPECT_TRUE(settings->Write(Setting::dimfactor, 1));
     display.Dim();
     display.Fader().Finish();
     EXPECT_EQ(display.Alpha(), 10);
@@ -207,14 +201,14 @@ TEST_F(DisplayTest, ResizeWritesThePositionAndAMoveDoesNot) {
     TDisplay display(Objects());
     display.move(40, 50);
     display.show();
-    EXPECT_TRUE(SettingsFile->Write(Setting::x, 0));
-    EXPECT_TRUE(SettingsFile->Write(Setting::y, 0));
+    EXPECT_TRUE(settings->Write(Setting::x, 0));
+    EXPECT_TRUE(settings->Write(Setting::y, 0));
     display.move(70, 80);
-    EXPECT_EQ(SettingsFile->Read(Setting::x), 0);
-    EXPECT_EQ(SettingsFile->Read(Setting::y), 0);
+    EXPECT_EQ(settings->Read(Setting::x), 0);
+    EXPECT_EQ(settings->Read(Setting::y), 0);
     // Every step of a drag resizes; config.ini is written once, when the resize settles.
     int writes = 0;
-    const int handler = SettingsFile->AddChangeHandler([&](const QString&, const QString& key) {
+    const int handler = settings->AddChangeHandler([&](const QString&, const QString& key) {
         writes += key == QLatin1String("x") || key == QLatin1String("y");
     });
     display.move(60, 70);
@@ -222,16 +216,16 @@ TEST_F(DisplayTest, ResizeWritesThePositionAndAMoveDoesNot) {
         display.resize(display.width() + 1, display.height() + 1);
     EXPECT_EQ(writes, 0);
     display.FlushGeometry();
-    SettingsFile->RemoveChangeHandler(handler);
+    settings->RemoveChangeHandler(handler);
     EXPECT_EQ(writes, 2);
-    EXPECT_EQ(SettingsFile->Read(Setting::x), display.x());
-    EXPECT_EQ(SettingsFile->Read(Setting::y), display.y());
-    EXPECT_NE(SettingsFile->Read(Setting::x), 0);
+    EXPECT_EQ(settings->Read(Setting::x), display.x());
+    EXPECT_EQ(settings->Read(Setting::y), display.y());
+    EXPECT_NE(settings->Read(Setting::x), 0);
 }
 
 TEST_F(DisplayTest, APositionOffEveryScreenComesBackToThePrimaryScreen) {
-    EXPECT_TRUE(SettingsFile->Write(Setting::x, -30000));
-    EXPECT_TRUE(SettingsFile->Write(Setting::y, 40000));
+    EXPECT_TRUE(settings->Write(Setting::x, -30000));
+    EXPECT_TRUE(settings->Write(Setting::y, 40000));
     TDisplay display(Objects());
     EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(display.pos()));
 }
@@ -288,7 +282,7 @@ TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
         } else {
             EXPECT_TRUE(env.messages.messages.empty()) << c.answer.toStdString();
         }
-        EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Darvelo"));
+        EXPECT_EQ(settings->Read(Setting::activetheme), QStringLiteral("Darvelo"));
     }
     EXPECT_FALSE(QDir(env.DataPath() + QStringLiteral("Themes/Cancelled")).exists());
 
@@ -299,7 +293,7 @@ TEST_F(DisplayTest, CreateNewThemeRefusesBadNamesAndMakesGoodOnes) {
     EXPECT_TRUE(env.messages.messages.empty());
     EXPECT_TRUE(QFile::exists(env.DataPath() + QStringLiteral("Themes/") + name +
                               QStringLiteral("/repositary.xml")));
-    EXPECT_EQ(SettingsFile->Read(Setting::activetheme), name);
+    EXPECT_EQ(settings->Read(Setting::activetheme), name);
     ASSERT_NE(theme.Elements().Find(QStringLiteral("main")), nullptr);
     // The new theme is in the Select submenu at once: the menu follows the library.
     const auto* select = display.PopupMenu()->findChild<QMenu*>(QStringLiteral("mSelect"));
@@ -329,10 +323,10 @@ TEST_F(DisplayTest, SelectingAThemeLoadsItAndOnlyThenWritesActiveTheme) {
     }
     ASSERT_TRUE(good && broken);
     good->trigger();
-    EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Good"));
+    EXPECT_EQ(settings->Read(Setting::activetheme), QStringLiteral("Good"));
     EXPECT_EQ(display.size(), QSize(50, 40));
     broken->trigger(); // reported by the general error report; the setting stays
-    EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Good"));
+    EXPECT_EQ(settings->Read(Setting::activetheme), QStringLiteral("Good"));
     ASSERT_FALSE(env.messages.messages.empty());
     EXPECT_TRUE(env.messages.messages.back().text.contains(QStringLiteral("could not be loaded")));
     theme.SetDisplayTarget(nullptr);

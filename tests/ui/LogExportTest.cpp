@@ -29,7 +29,7 @@ protected:
 TEST_F(LogExportTest, TheDayTableIsSavedAsCsv) {
     Start(LogRecord(Day(2026, 11, 30), 1572864, 1024) +
           LogRecord(Day(2026, 12, 1), 18446744073709551615ull, 0));
-    TLogManager m(TProgramObjects{nullptr, SettingsFile, DataMine});
+    TLogManager m(TProgramObjects{nullptr, env.Settings(), env.Mine()});
     auto* button = m.findChild<QPushButton*>(QStringLiteral("bExport"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Export.."));

@@ -55,9 +55,9 @@ protected:
         env.CreateDataMine();
     }
     // The program's objects as the window is given them.
-    TProgramObjects Objects() const { return {nullptr, SettingsFile, DataMine}; }
+    TProgramObjects Objects() const { return {nullptr, env.Settings(), env.Mine()}; }
     QString Setting(const QString& section, const QString& key) const {
-        return SettingsFile->ReadString(section, key, QStringLiteral("<none>"));
+        return env.Settings()->ReadString(section, key, QStringLiteral("<none>"));
     }
     static QString Cell(const TLogManager& m, int row, int column) {
         const QAbstractItemModel* model = m.DataWindow->model();
@@ -69,9 +69,9 @@ protected:
         counterIn += in;
         counterOut += out;
         table.SetCounters(2, counterIn, counterOut);
-        DataMine->Adapters->Tick();
+        env.Mine()->Adapters->Tick();
     }
-    TArchive& EthLog() { return *DataMine->Archives->Find(kEth); }
+    TArchive& EthLog() { return *env.Mine()->Archives->Find(kEth); }
 
     quint64 counterIn = 0;
     quint64 counterOut = 0;
@@ -129,7 +129,7 @@ TEST_F(LogManagerTest, OpensOnTheWatchedAdaptersLogNewestFirstInThePreferredUnit
     EXPECT_EQ(Cell(m, 4, 0), QLocale().toString(QDate(2026, 12, 1), QLocale::ShortFormat));
 
     // Another adapter: its log, opened (and created) on the way, and its own logging switch.
-    EXPECT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"), kZero, false));
+    EXPECT_TRUE(env.Settings()->WriteBool(QStringLiteral("performlogs"), kZero, false));
     m.cbAdapterList->setCurrentIndex(1);
     ASSERT_NE(m.ShownLog(), nullptr);
     EXPECT_EQ(m.ShownLog()->Name, kZero);
@@ -140,7 +140,7 @@ TEST_F(LogManagerTest, OpensOnTheWatchedAdaptersLogNewestFirstInThePreferredUnit
 
 TEST_F(LogManagerTest, OpensOnTheWatchedAdapterWhereverItStands) {
     Start();
-    DataMine->SelectAdapter(kZero);
+    env.Mine()->SelectAdapter(kZero);
     TLogManager m(Objects());
     EXPECT_EQ(m.cbAdapterList->currentIndex(), 1);
     EXPECT_EQ(m.ShownLog()->Name, kZero);
@@ -297,9 +297,9 @@ TEST_F(LogManagerTest, UncheckingLoggingStopsTheLogAtTheNextStepWhileRatesGoOn) 
     m.UpdateTimer();
     EXPECT_EQ(EthLog().Total(TPeriod::Today, TKind::In), 5000u);
     EXPECT_EQ(Rows(m), 6);
-    const TAdapter* eth = DataMine->Adapters->FindByAddress(kEth);
+    const TAdapter* eth = env.Mine()->Adapters->FindByAddress(kEth);
     EXPECT_EQ(eth->InRate(false), 7000u);
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:KBInPerSec%")), QStringLiteral("6.84"));
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Adapter:KBInPerSec%")), QStringLiteral("6.84"));
 
     m.cEnableLogging->click();
     EXPECT_EQ(Setting(QStringLiteral("performlogs"), kEth), QStringLiteral("1"));
@@ -480,7 +480,7 @@ TEST_F(LogManagerTest, TheShownLogIsFoundAgainWhenTheLogsChangeHands) {
     ASSERT_EQ(Rows(m), 5);
     const QString newest = Cell(m, 0, 1);
     const auto listed = [this](const TArchive* log) {
-        for (const auto& open : DataMine->Archives->List)
+        for (const auto& open : env.Mine()->Archives->List)
             if (open.get() == log)
                 return true;
         return false;
@@ -488,9 +488,9 @@ TEST_F(LogManagerTest, TheShownLogIsFoundAgainWhenTheLogsChangeHands) {
     // Handed to another program and taken back: each time every open log is freed.
     for (const bool release : {true, false}) {
         if (release)
-            DataMine->ReleaseLogs();
+            env.Mine()->ReleaseLogs();
         else
-            DataMine->TakeLogs();
+            env.Mine()->TakeLogs();
         EXPECT_TRUE(listed(m.ShownLog())) << release;
         ASSERT_EQ(Rows(m), 5) << release;
         EXPECT_EQ(Cell(m, 0, 1), newest) << release;

@@ -21,7 +21,6 @@ protected:
         env.WriteFile(QStringLiteral("Themes/Active/repositary.xml"), ThemeXml("active"));
         env.WriteFile(QStringLiteral("Themes/Active/back.bmp"), "picture");
         settings = OpenSettings();
-        SettingsFile = settings.get();
         theme = std::make_unique<TTheme>();
         window = std::make_unique<TDisplay>(TProgramObjects{theme.get(), settings.get()});
         theme->SetDisplayTarget(window.get());
@@ -30,7 +29,6 @@ protected:
     void TearDown() override {
         window.reset();
         theme.reset();
-        SettingsFile = nullptr;
     }
     QString Scratch(const QString& name) const { return scratch.path() + QLatin1Char('/') + name; }
     // A package holding one theme document.

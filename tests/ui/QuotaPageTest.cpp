@@ -40,7 +40,7 @@ protected:
         return -1;
     }
 
-    static TProgramObjects Objects() { return {nullptr, SettingsFile, DataMine}; }
+    TProgramObjects Objects() const { return {nullptr, env.Settings(), env.Mine()}; }
     static QPushButton* Button(const TFSettings& dialog, const char* name) {
         return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
     }
@@ -96,18 +96,18 @@ TEST_F(QuotaPageTest, OkStoresTheEditsOfEveryAdapterAndCancelWritesNothing) {
     TFSettings dialog(Objects());
     edit(dialog);
     Button(dialog, "bOK")->click();
-    const TQuota first = ReadQuota(*SettingsFile, QStringLiteral("00-1A-2B-3C-4D-01"));
+    const TQuota first = ReadQuota(*env.Settings(), QStringLiteral("00-1A-2B-3C-4D-01"));
     EXPECT_EQ(first.Limit, quint64(1.5 * 1024) * kGiB);
     EXPECT_EQ(first.DayLimit, 700ull << 20);
     EXPECT_EQ(first.Count, 0);
     EXPECT_EQ(first.Thresholds, (std::vector<int>{70, 95}));
-    EXPECT_FALSE(ReadQuota(*SettingsFile, QStringLiteral("AA-BB-CC-DD-EE-FF")).Capped());
+    EXPECT_FALSE(ReadQuota(*env.Settings(), QStringLiteral("AA-BB-CC-DD-EE-FF")).Capped());
     // Untouched but for a list that is not one: it keeps its cap, its thresholds and what the
     // warnings remember.
-    const TQuota second = ReadQuota(*SettingsFile, QStringLiteral("00-1A-2B-3C-4D-02"));
+    const TQuota second = ReadQuota(*env.Settings(), QStringLiteral("00-1A-2B-3C-4D-02"));
     EXPECT_EQ(second.Limit, 50 * kGiB);
     EXPECT_EQ(second.Thresholds, (std::vector<int>{50, 75}));
-    EXPECT_EQ(SettingsFile->ReadString(QStringLiteral("quota"),
-                                       QStringLiteral("00-1A-2B-3C-4D-02.told"), QString()),
+    EXPECT_EQ(env.Settings()->ReadString(QStringLiteral("quota"),
+                                         QStringLiteral("00-1A-2B-3C-4D-02.told"), QString()),
               QStringLiteral("2027-02-01;53687091200;50;0"));
 }

@@ -112,7 +112,7 @@ protected:
 
     // The program's objects as the dialog is given them.
     TProgramObjects Objects(TTheme* theme = nullptr) const {
-        return {theme, SettingsFile, DataMine};
+        return {theme, env.Settings(), env.Mine()};
     }
     QString Config() const { return QString::fromUtf8(env.ReadFile(QStringLiteral("config.ini"))); }
     void WriteTheme(const QString& name) {
@@ -257,12 +257,12 @@ TEST_F(SettingsTest, OpensWithTheStoredValuesOrTheirDefaults) {
         EXPECT_EQ(Find<QLineEdit>(dialog, "eMonthBegin")->text(), QStringLiteral("1"));
         EXPECT_EQ(Find<QLabel>(dialog, "LDateSuffix")->text(), QStringLiteral("st"));
     }
-    EXPECT_TRUE(SettingsFile->Write(Setting::dotrayicon, false));
-    EXPECT_TRUE(SettingsFile->Write(Setting::clickthrough, true));
-    EXPECT_TRUE(SettingsFile->Write(Setting::showballoons, false));
-    EXPECT_TRUE(SettingsFile->Write(Setting::idleperiod, 42));
-    EXPECT_TRUE(SettingsFile->Write(Setting::averagedata, 0));
-    EXPECT_TRUE(SettingsFile->Write(Setting::accuracy, 14));
+    EXPECT_TRUE(env.Settings()->Write(Setting::dotrayicon, false));
+    EXPECT_TRUE(env.Settings()->Write(Setting::clickthrough, true));
+    EXPECT_TRUE(env.Settings()->Write(Setting::showballoons, false));
+    EXPECT_TRUE(env.Settings()->Write(Setting::idleperiod, 42));
+    EXPECT_TRUE(env.Settings()->Write(Setting::averagedata, 0));
+    EXPECT_TRUE(env.Settings()->Write(Setting::accuracy, 14));
     TFSettings dialog(Objects());
     EXPECT_FALSE(Find<QCheckBox>(dialog, "cPlaceTrayIcon")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>(dialog, "cClickThrough")->isChecked());
@@ -279,7 +279,7 @@ TEST_F(SettingsTest, MonthStartShowsTheDayAndItsSuffix) {
         const char* suffix;
     } cases[] = {{1, "2", "nd"}, {29, "30", "th"}, {0, "1", "st"}, {20, "21", "st"}};
     for (const auto& c : cases) {
-        EXPECT_TRUE(SettingsFile->Write(Setting::monthoffset, c.offset));
+        EXPECT_TRUE(env.Settings()->Write(Setting::monthoffset, c.offset));
         TFSettings dialog(Objects());
         EXPECT_EQ(Find<QLineEdit>(dialog, "eMonthBegin")->text(), QString::fromLatin1(c.day))
             << c.offset;
@@ -289,7 +289,7 @@ TEST_F(SettingsTest, MonthStartShowsTheDayAndItsSuffix) {
 }
 
 TEST_F(SettingsTest, TheSuffixFollowsTheArrowsNotTyping) {
-    EXPECT_TRUE(SettingsFile->Write(Setting::monthoffset, 19));
+    EXPECT_TRUE(env.Settings()->Write(Setting::monthoffset, 19));
     TFSettings dialog(Objects());
     Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pData"));
     for (const char* suffix : {"st", "nd", "rd"}) {
@@ -309,7 +309,7 @@ TEST_F(SettingsTest, TheSuffixFollowsTheArrowsNotTyping) {
     EXPECT_EQ(Find<QLabel>(dialog, "LDateSuffix")->text(), QStringLiteral("th"));
 
     Find<QPushButton>(dialog, "bOK")->click();
-    EXPECT_EQ(SettingsFile->Read(Setting::monthoffset), 10);
+    EXPECT_EQ(env.Settings()->Read(Setting::monthoffset), 10);
 }
 
 TEST_F(SettingsTest, OkStoresEveryKeyInOrderAndAppliesThem) {
@@ -325,7 +325,7 @@ TEST_F(SettingsTest, OkStoresEveryKeyInOrderAndAppliesThem) {
     Find<TUpDown>(dialog, "udMonthBegin")->setValue(15);
     Find<QCheckBox>(dialog, "cClickThrough")->setChecked(true);
     // Keys new to config.ini are appended, so the file shows the order of writing.
-    SettingsFile->DeleteKey(QStringLiteral("settings"), QStringLiteral("activeadapter"));
+    env.Settings()->DeleteKey(QStringLiteral("settings"), QStringLiteral("activeadapter"));
     Find<QPushButton>(dialog, "bOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     QStringList keys;
@@ -338,19 +338,19 @@ TEST_F(SettingsTest, OkStoresEveryKeyInOrderAndAppliesThem) {
                            "showdropshadow", "dimonswitch",     "dimonidle",     "clickthrough",
                            "idleperiod",     "dimfactor",       "activeadapter", "averagedata",
                            "showballoons",   "autocheck",       "accuracy",      "monthoffset"}));
-    EXPECT_EQ(SettingsFile->Read(Setting::activeadapter), QStringLiteral("00-1A-2B-3C-4D-02"));
-    EXPECT_TRUE(SettingsFile->Read(Setting::cycleadapters));
-    EXPECT_TRUE(SettingsFile->Read(Setting::clickthrough));
-    EXPECT_TRUE(SettingsFile->Read(Setting::showballoons));
-    EXPECT_EQ(SettingsFile->Read(Setting::idleperiod), 17);
-    EXPECT_EQ(SettingsFile->Read(Setting::dimfactor), 80);
-    EXPECT_EQ(SettingsFile->Read(Setting::monthoffset), 14);
+    EXPECT_EQ(env.Settings()->Read(Setting::activeadapter), QStringLiteral("00-1A-2B-3C-4D-02"));
+    EXPECT_TRUE(env.Settings()->Read(Setting::cycleadapters));
+    EXPECT_TRUE(env.Settings()->Read(Setting::clickthrough));
+    EXPECT_TRUE(env.Settings()->Read(Setting::showballoons));
+    EXPECT_EQ(env.Settings()->Read(Setting::idleperiod), 17);
+    EXPECT_EQ(env.Settings()->Read(Setting::dimfactor), 80);
+    EXPECT_EQ(env.Settings()->Read(Setting::monthoffset), 14);
     // Applied at once.
-    ASSERT_NE(DataMine->ActiveAdapter, nullptr);
-    EXPECT_EQ(DataMine->ActiveAdapter->Description, QStringLiteral("wlan0"));
-    EXPECT_EQ(DataMine->Adapters->AverageData, 3);
-    EXPECT_EQ(DataMine->Accuracy, 4);
-    EXPECT_EQ(DataMine->Archives->MonthOffset, 14);
+    ASSERT_NE(env.Mine()->ActiveAdapter, nullptr);
+    EXPECT_EQ(env.Mine()->ActiveAdapter->Description, QStringLiteral("wlan0"));
+    EXPECT_EQ(env.Mine()->Adapters->AverageData, 3);
+    EXPECT_EQ(env.Mine()->Accuracy, 4);
+    EXPECT_EQ(env.Mine()->Archives->MonthOffset, 14);
     // The autostart entry is written or removed as the box says.
     EXPECT_FALSE(env.desktop.autostart);
     EXPECT_TRUE(env.messages.messages.empty());
@@ -358,7 +358,7 @@ TEST_F(SettingsTest, OkStoresEveryKeyInOrderAndAppliesThem) {
 
 TEST_F(SettingsTest, OkWithoutAnyAdapterStoresTheRestAndKeepsTheWatchedOne) {
     table.rows.clear();
-    EXPECT_TRUE(SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-09")));
+    EXPECT_TRUE(env.Settings()->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-09")));
     env.CreateDataMine();
     TFSettings dialog(Objects());
     EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->count(), 0);
@@ -366,9 +366,9 @@ TEST_F(SettingsTest, OkWithoutAnyAdapterStoresTheRestAndKeepsTheWatchedOne) {
     Find<QPushButton>(dialog, "bOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(env.messages.messages.empty());
-    EXPECT_EQ(SettingsFile->Read(Setting::activeadapter), QStringLiteral("00-1A-2B-3C-4D-09"));
-    EXPECT_EQ(SettingsFile->Read(Setting::dimfactor), 33);
-    EXPECT_TRUE(SettingsFile->Exists(Setting::monthoffset));
+    EXPECT_EQ(env.Settings()->Read(Setting::activeadapter), QStringLiteral("00-1A-2B-3C-4D-09"));
+    EXPECT_EQ(env.Settings()->Read(Setting::dimfactor), 33);
+    EXPECT_TRUE(env.Settings()->Exists(Setting::monthoffset));
 }
 
 TEST_F(SettingsTest, CancelWritesNothing) {
@@ -384,20 +384,20 @@ TEST_F(SettingsTest, CancelWritesNothing) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(env.ReadFile(QStringLiteral("config.ini")), before);
     EXPECT_TRUE(env.desktop.autostart);
-    EXPECT_EQ(DataMine->ActiveAdapter->Description, QStringLiteral("lo"));
+    EXPECT_EQ(env.Mine()->ActiveAdapter->Description, QStringLiteral("lo"));
 }
 
 TEST_F(SettingsTest, TheAutostartEntryDecidesTheBoxAndOkWritesOrRemovesIt) {
     // Present while the setting says no: the box shows what the session will do.
     env.desktop.autostart = true;
     env.desktop.autostartProgram = QStringLiteral("/usr/bin/meterlyn");
-    EXPECT_TRUE(SettingsFile->Write(Setting::loadonstartup, false));
+    EXPECT_TRUE(env.Settings()->Write(Setting::loadonstartup, false));
     {
         TFSettings dialog(Objects());
         EXPECT_TRUE(Find<QCheckBox>(dialog, "cLoadOnStartup")->isChecked());
         Find<QPushButton>(dialog, "bOK")->click();
     }
-    EXPECT_TRUE(SettingsFile->Read(Setting::loadonstartup));
+    EXPECT_TRUE(env.Settings()->Read(Setting::loadonstartup));
     EXPECT_TRUE(env.desktop.autostart);
     EXPECT_EQ(env.desktop.autostartProgram, QCoreApplication::applicationFilePath());
 
@@ -409,13 +409,13 @@ TEST_F(SettingsTest, TheAutostartEntryDecidesTheBoxAndOkWritesOrRemovesIt) {
         Find<QPushButton>(dialog, "bOK")->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(env.desktop.autostart);
-        EXPECT_FALSE(SettingsFile->Read(Setting::loadonstartup));
+        EXPECT_FALSE(env.Settings()->Read(Setting::loadonstartup));
     }
     EXPECT_TRUE(env.messages.messages.empty());
 }
 
 TEST_F(SettingsTest, ComingBackToGeneralShowsTheWatchedAdapterAgain) {
-    EXPECT_TRUE(SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-01")));
+    EXPECT_TRUE(env.Settings()->Write(Setting::activeadapter, QStringLiteral("00-1A-2B-3C-4D-01")));
     env.CreateDataMine();
     TFSettings dialog(Objects());
     ASSERT_EQ(Find<QComboBox>(dialog, "cbAdapters")->count(), 4);
@@ -441,13 +441,13 @@ TEST_F(SettingsTest, AutoDetectSkipsAdaptersWithoutAddressOrTrafficBothWays) {
     }
     // An interface without hardware address goes by a key of its own (its name) and is still
     // skipped; with no adapter qualifying, the selection stays.
-    DataMine->Adapters->List[0]->PhysicalAddress = QStringLiteral("lo");
-    DataMine->Adapters->List[2]->LastIn = 0;
+    env.Mine()->Adapters->List[0]->PhysicalAddress = QStringLiteral("lo");
+    env.Mine()->Adapters->List[2]->LastIn = 0;
     TFSettings dialog(Objects());
     Find<QComboBox>(dialog, "cbAdapters")->setCurrentIndex(3);
     Find<QPushButton>(dialog, "bAutoDetect")->click();
     EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentIndex(), 3);
-    EXPECT_EQ(AutoDetectAdapter(DataMine, QStringList{QStringLiteral("lo @lo")}), -1);
+    EXPECT_EQ(AutoDetectAdapter(env.Mine(), QStringList{QStringLiteral("lo @lo")}), -1);
 }
 
 TEST_F(SettingsTest, AutoDetectPrefersTheInterfaceOfTheDefaultRoute) {
@@ -476,8 +476,8 @@ TEST_F(SettingsTest, AutoDetectPrefersTheInterfaceOfTheDefaultRoute) {
         table.routes = c.routes;
         env.CreateDataMine();
         EXPECT_TRUE(
-            SettingsFile->Write(Setting::activeadapter, QStringLiteral("00-00-00-00-00-00")));
-        DataMine->SelectAdapter(QStringLiteral("00-00-00-00-00-00"));
+            env.Settings()->Write(Setting::activeadapter, QStringLiteral("00-00-00-00-00-00")));
+        env.Mine()->SelectAdapter(QStringLiteral("00-00-00-00-00-00"));
         TFSettings dialog(Objects());
         EXPECT_EQ(Find<QComboBox>(dialog, "cbAdapters")->currentIndex(), 0);
         Find<QPushButton>(dialog, "bAutoDetect")->click();
@@ -489,7 +489,7 @@ TEST_F(SettingsTest, AutoDetectPrefersTheInterfaceOfTheDefaultRoute) {
 TEST_F(SettingsTest, DeletingThemesAsksOnceForTheDefaultOnly) {
     for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
         WriteTheme(QString::fromLatin1(name));
-    EXPECT_TRUE(SettingsFile->Write(Setting::activetheme, QStringLiteral("Beta")));
+    EXPECT_TRUE(env.Settings()->Write(Setting::activetheme, QStringLiteral("Beta")));
     TFSettings dialog(Objects());
     Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
     ASSERT_EQ(Listed(dialog), (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
@@ -512,7 +512,7 @@ TEST_F(SettingsTest, DeletingThemesAsksOnceForTheDefaultOnly) {
 TEST_F(SettingsTest, DeletingKeepsTheDefaultOnNoAndEverythingOnAFirstNo) {
     for (const char* name : {"Alpha", "Beta", "Darvelo"})
         WriteTheme(QString::fromLatin1(name));
-    EXPECT_TRUE(SettingsFile->Write(Setting::activetheme, QStringLiteral("Beta")));
+    EXPECT_TRUE(env.Settings()->Write(Setting::activetheme, QStringLiteral("Beta")));
     TFSettings dialog(Objects());
     Find<QTabWidget>(dialog, "ContentPages")->setCurrentWidget(Find<QWidget>(dialog, "pThemes"));
     Select(dialog, {"Alpha", "Beta"});
@@ -529,7 +529,7 @@ TEST_F(SettingsTest, DeletingKeepsTheDefaultOnNoAndEverythingOnAFirstNo) {
     EXPECT_EQ(Listed(dialog), (QStringList{"Beta", "Darvelo"}));
 
     // Without "activetheme" no theme is the default, not even the one its reading defaults to.
-    SettingsFile->DeleteKey(QStringLiteral("settings"), QStringLiteral("activetheme"));
+    env.Settings()->DeleteKey(QStringLiteral("settings"), QStringLiteral("activetheme"));
     env.messages.messages.clear();
     Select(dialog, {"Darvelo"});
     env.messages.answers = {true};
@@ -556,7 +556,7 @@ TEST_F(SettingsTest, SetDefaultWritesAtOnceAndLoadsOnYes) {
     Select(dialog, {"Other"});
     env.messages.answers = {false};
     Find<QPushButton>(dialog, "bSetActive")->click();
-    EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Other"));
+    EXPECT_EQ(env.Settings()->Read(Setting::activetheme), QStringLiteral("Other"));
     EXPECT_EQ(theme.FileName(), QString());
     ASSERT_EQ(Captions(), QStringList{"Load Default"});
     EXPECT_EQ(env.messages.messages[0].text,
@@ -565,7 +565,7 @@ TEST_F(SettingsTest, SetDefaultWritesAtOnceAndLoadsOnYes) {
     Select(dialog, {"Good"});
     env.messages.answers = {true};
     Find<QPushButton>(dialog, "bSetActive")->click();
-    EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Good"));
+    EXPECT_EQ(env.Settings()->Read(Setting::activetheme), QStringLiteral("Good"));
     EXPECT_EQ(theme.FileName(), ThemeFile(QStringLiteral("Good")));
 
     // A theme that fails to load is reported; the setting stays written.
@@ -573,7 +573,7 @@ TEST_F(SettingsTest, SetDefaultWritesAtOnceAndLoadsOnYes) {
     Select(dialog, {"Broken"});
     env.messages.answers = {true};
     Find<QPushButton>(dialog, "bSetActive")->click();
-    EXPECT_EQ(SettingsFile->Read(Setting::activetheme), QStringLiteral("Broken"));
+    EXPECT_EQ(env.Settings()->Read(Setting::activetheme), QStringLiteral("Broken"));
     ASSERT_EQ(Captions(), (QStringList{"Load Default", "Meterlyn"}));
     EXPECT_EQ(env.messages.messages[1].icon, MessageIcon::Error);
 }
@@ -840,7 +840,7 @@ TEST_F(SettingsTest, TheMenuCommandAppliesTheMainElementAndAlwaysOnTop) {
     });
     display.Commands().Settings();
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(SettingsFile->Read(Setting::alwaysontop));
+    EXPECT_TRUE(env.Settings()->Read(Setting::alwaysontop));
     EXPECT_TRUE(display.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(display.size(), QSize(70, 40));
     theme.SetDisplayTarget(nullptr);

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(WizardTest, HasItsControlsAndNoCloseBox) {
     env.CreateDataMine();
-    TFWizard wizard({nullptr, SettingsFile, DataMine});
+    TFWizard wizard({nullptr, env.Settings(), env.Mine()});
     EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Setup"));
     EXPECT_EQ(wizard.size(), QSize(422, 174));
     EXPECT_FALSE(wizard.windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -64,7 +64,7 @@ TEST_F(WizardTest, HasItsControlsAndNoCloseBox) {
 
 TEST_F(WizardTest, NextBackAndFinishCaptionsFollowThePage) {
     env.CreateDataMine();
-    TFWizard wizard({nullptr, SettingsFile, DataMine});
+    TFWizard wizard({nullptr, env.Settings(), env.Mine()});
     EXPECT_EQ(wizard.BNext->text(), QStringLiteral("&Next"));
     EXPECT_EQ(wizard.BBack->text(), QStringLiteral("&Back"));
     EXPECT_FALSE(wizard.BBack->isEnabled());
@@ -82,12 +82,12 @@ TEST_F(WizardTest, NextBackAndFinishCaptionsFollowThePage) {
     wizard.BBack->click();
     EXPECT_EQ(wizard.Pages->currentWidget(), wizard.pAdapter);
     // Nothing is written on the way.
-    EXPECT_FALSE(SettingsFile->Exists(Setting::monthoffset));
+    EXPECT_FALSE(env.Settings()->Exists(Setting::monthoffset));
 }
 
 TEST_F(WizardTest, TheMonthStartSuffixFollowsTheArrows) {
     env.CreateDataMine();
-    TFWizard wizard({nullptr, SettingsFile, DataMine});
+    TFWizard wizard({nullptr, env.Settings(), env.Mine()});
     wizard.BNext->click();
     wizard.udMonthBegin->setValue(21);
     QTest::keyClick(wizard.udMonthBegin, Qt::Key_Up);
@@ -100,7 +100,7 @@ TEST_F(WizardTest, TheMonthStartSuffixFollowsTheArrows) {
 
 TEST_F(WizardTest, FinishWritesBothKeysAndWatchesTheAdapter) {
     env.CreateDataMine();
-    TFWizard wizard({nullptr, SettingsFile, DataMine});
+    TFWizard wizard({nullptr, env.Settings(), env.Mine()});
     wizard.show();
     wizard.bAutoSelect->click(); // lo has no address, eth0 received nothing
     EXPECT_EQ(wizard.cbAdapters->currentIndex(), 2);
@@ -109,29 +109,29 @@ TEST_F(WizardTest, FinishWritesBothKeysAndWatchesTheAdapter) {
     wizard.BNext->click();
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
-    EXPECT_EQ(SettingsFile->Read(Setting::monthoffset), 14);
-    EXPECT_EQ(SettingsFile->Read(Setting::activeadapter), QStringLiteral("00-1A-2B-3C-4D-02"));
-    ASSERT_NE(DataMine->ActiveAdapter, nullptr);
-    EXPECT_EQ(DataMine->ActiveAdapter->Description, QStringLiteral("wlan0"));
-    EXPECT_FALSE(IsFirstRun(*SettingsFile));
+    EXPECT_EQ(env.Settings()->Read(Setting::monthoffset), 14);
+    EXPECT_EQ(env.Settings()->Read(Setting::activeadapter), QStringLiteral("00-1A-2B-3C-4D-02"));
+    ASSERT_NE(env.Mine()->ActiveAdapter, nullptr);
+    EXPECT_EQ(env.Mine()->ActiveAdapter->Description, QStringLiteral("wlan0"));
+    EXPECT_FALSE(IsFirstRun(*env.Settings()));
 }
 
 TEST_F(WizardTest, WithoutAnyAdapterFinishKeepsTheWizardOpen) {
     table.rows.clear();
     env.CreateDataMine();
-    TFWizard wizard({nullptr, SettingsFile, DataMine});
+    TFWizard wizard({nullptr, env.Settings(), env.Mine()});
     wizard.show();
     wizard.bAutoSelect->click();
     wizard.BNext->click();
     wizard.BNext->click();
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_EQ(wizard.Pages->currentWidget(), wizard.pMonthStart);
-    EXPECT_FALSE(SettingsFile->Exists(Setting::monthoffset));
-    EXPECT_FALSE(SettingsFile->Exists(Setting::activeadapter));
+    EXPECT_FALSE(env.Settings()->Exists(Setting::monthoffset));
+    EXPECT_FALSE(env.Settings()->Exists(Setting::activeadapter));
     EXPECT_TRUE(env.messages.messages.empty());
     // Closed without Finish: still a first run.
     wizard.reject();
-    EXPECT_TRUE(IsFirstRun(*SettingsFile));
+    EXPECT_TRUE(IsFirstRun(*env.Settings()));
 }
 
 TEST_F(WizardTest, ProposesTheInterfaceOfTheDefaultRouteAndAutoSelectKeepsIt) {
@@ -141,7 +141,7 @@ TEST_F(WizardTest, ProposesTheInterfaceOfTheDefaultRouteAndAutoSelectKeepsIt) {
     // eth0 has received nothing yet, so the traffic rule alone would pass it over.
     table.routes = {{QStringLiteral("wlan0"), 600, false}, {QStringLiteral("eth0"), 100, false}};
     env.CreateDataMine();
-    TFWizard wizard({nullptr, SettingsFile, DataMine});
+    TFWizard wizard({nullptr, env.Settings(), env.Mine()});
     wizard.show();
     EXPECT_EQ(wizard.cbAdapters->currentText(), QStringLiteral("eth0 @00-1A-2B-3C-4D-01"));
     wizard.bAutoSelect->click();

@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-TSettingsFile* SettingsFile = nullptr;
-
 namespace {
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';

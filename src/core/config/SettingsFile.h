@@ -154,10 +154,6 @@ private:
     TChangeHandlers<const QString&, const QString&> handlers_;
 };
 
-// The settings object of the program, owned by the program's composition root; null before
-// OpenSettings and after shut-down.
-extern TSettingsFile* SettingsFile;
-
 // The figures' decimal places and the rates' averaging depth, which the data mine and the sampler
 // keep and refresh when their keys change. The first day of the usage month belongs to the log
 // set (TArchives::ReloadPeriodSettings).

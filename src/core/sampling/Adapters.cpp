@@ -79,9 +79,11 @@ quint64 TAdapter::OutRate(bool averaged) const {
     return Rate(averaged, &Sample::Out);
 }
 
-TAdapters::TAdapters(TrafficHandler onTraffic) : onTraffic_(std::move(onTraffic)) {
+TAdapters::TAdapters(TrafficHandler onTraffic, const TSettingsFile* settings)
+    : onTraffic_(std::move(onTraffic)), settings_(settings) {
     Enumerate();
-    AverageData = ReadProgramSettings(SettingsFile).AverageData;
+    if (settings_)
+        AverageData = ReadProgramSettings(settings_).AverageData;
     // Without an event loop (tests, tools) the owner calls Tick itself.
     if (QCoreApplication::instance()) {
         timer_ = std::make_unique<QTimer>();
@@ -169,7 +171,7 @@ void TAdapters::Tick() {
         if (in == 0 && out == 0)
             continue;
         if (LogsWanted ? !LogsWanted(adapter->PhysicalAddress)
-                       : SettingsFile && !SettingsFile->PerformLogs(adapter->PhysicalAddress))
+                       : settings_ && !settings_->PerformLogs(adapter->PhysicalAddress))
             continue;
         if (onTraffic_)
             onTraffic_(adapter->PhysicalAddress, in, out);

@@ -52,12 +52,15 @@ private:
 // next step; one that disappears keeps its adapter, with rates of 0 until it comes back. The step
 // runs on the thread that created the sampler, from a single-shot timer re-armed a second after
 // each step ends.
+class TSettingsFile;
+
 class TAdapters {
 public:
     // Receives the adapter key and the bytes received and sent in one step.
     using TrafficHandler = std::function<void(const QString& key, quint64 in, quint64 out)>;
 
-    explicit TAdapters(TrafficHandler onTraffic = {});
+    // The settings (when given) outlive the sampler; "averagedata" is read from them now.
+    explicit TAdapters(TrafficHandler onTraffic = {}, const TSettingsFile* settings = nullptr);
     ~TAdapters();
     TAdapters(const TAdapters&) = delete;
     TAdapters& operator=(const TAdapters&) = delete;
@@ -77,7 +80,7 @@ public:
     // Called after each sample, before its traffic is handed on. `first` marks an adapter's
     // first sample (at start, when its interface appears or comes back): a baseline.
     std::function<void(TAdapter*, const TInterfaceRow&, bool first)> OnSampled;
-    // Whether an adapter's traffic is logged; without it, the setting is read each time.
+    // Whether an adapter's traffic is logged; without it, the settings are read each time.
     std::function<bool(const QString& key)> LogsWanted;
 
     // The number of the step that runs now (counting from 1), 0 outside a step: what a step's
@@ -86,6 +89,7 @@ public:
 
 private:
     TrafficHandler onTraffic_;
+    const TSettingsFile* settings_; // not owned; may be null
     quint64 step_ = 0;
     int running_ = 0; // a step may run inside another one's message box
     std::unique_ptr<QTimer> timer_;

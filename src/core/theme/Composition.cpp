@@ -121,7 +121,7 @@ void TThemeComposition::Step() {
 }
 
 void TThemeComposition::Refresh() {
-    const TStepScope step(DataMine);
+    const TStepScope step(theme_.Mine());
     TThemeElements& elements = theme_.Elements();
     const QString hintName =
         elements.Count() > 0 ? elements.Item(0).Property({"hintdata"}) : QString();

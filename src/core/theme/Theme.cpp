@@ -41,8 +41,8 @@ int IntegerOr(const QString& text, const char* fallback) {
 }
 } // namespace
 
-TTheme::TTheme(const TDataMine* dataMine)
-    : expander_(std::make_unique<TThemeExpander>(*this, dataMine)),
+TTheme::TTheme(TDataMine* dataMine)
+    : dataMine_(dataMine), expander_(std::make_unique<TThemeExpander>(*this, dataMine)),
       composition_(std::make_unique<TThemeComposition>(*this)) {
     library_.InstallDefaultThemes();
 }

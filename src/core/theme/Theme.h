@@ -41,8 +41,8 @@ struct TPlotEntry {
 class TTheme {
 public:
     // Copies the default themes into an absent library. Data items are expanded through the
-    // data mine (none: only %Theme:Path% is expanded).
-    explicit TTheme(const TDataMine* dataMine = nullptr);
+    // data mine (none: only %Theme:Path% is expanded), which outlives the theme.
+    explicit TTheme(TDataMine* dataMine = nullptr);
     ~TTheme();
     TTheme(const TTheme&) = delete;
     TTheme& operator=(const TTheme&) = delete;
@@ -54,6 +54,8 @@ public:
     void SetDisplayTarget(IDisplayTarget* display) { display_ = display; }
     // Expands data items for the components, %Theme:Path% as this theme's folder.
     const IDataExpander& Expander() const { return *expander_; }
+    // The data mine the figures come from; nullptr when there is none.
+    TDataMine* Mine() const { return dataMine_; }
 
     // Makes the folder (EInOutError if it cannot be made) with a new three-line document,
     // loads it and gives it a "DISPLAY" element named "main".
@@ -96,6 +98,7 @@ private:
     void PlotsChanged(TThemeElement& graph);
 
     TThemeLibrary library_;
+    TDataMine* dataMine_; // not owned
     std::unique_ptr<IDataExpander> expander_;
     IDisplayTarget* display_ = nullptr;
     TThemeDocumentPtr document_;

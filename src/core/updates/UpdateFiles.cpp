@@ -42,8 +42,8 @@ TUpdateHost ParseUpdateHost(const QString& text) {
     return result;
 }
 
-TUpdateHost UpdateHost() {
-    return ParseUpdateHost(SettingsFile ? SettingsFile->Read(Setting::updatehost) : QString());
+TUpdateHost UpdateHost(const TSettingsFile* settings) {
+    return ParseUpdateHost(settings ? settings->Read(Setting::updatehost) : QString());
 }
 
 QString DefinitionUrl(const TUpdateHost& host) {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class TSettingsFile;
+
 // Where the update check fetches from and what it leaves in the data folder.
 
 // The update host: setting "updatehost", a host name optionally followed by ":" and a port.
@@ -13,8 +15,8 @@ struct TUpdateHost {
 
 // Blank text gives the maker's host. A port that is not a number from 1 to 65535 leaves 80.
 TUpdateHost ParseUpdateHost(const QString& text);
-// From the settings file; the maker's host on port 80 when there is none.
-TUpdateHost UpdateHost();
+// From the settings; the maker's host on port 80 without them.
+TUpdateHost UpdateHost(const TSettingsFile* settings);
 
 // The definition's URL on the update host and its file in the data folder (meterlyn.xml).
 QString DefinitionUrl(const TUpdateHost& host);

@@ -783,8 +783,8 @@ void TArchives::SaveAll() {
         (void)counters_->Flush();
 }
 
-void TArchives::ReloadPeriodSettings() {
-    const int offset = SettingsFile ? SettingsFile->Read(Setting::monthoffset) : 0;
+void TArchives::ReloadPeriodSettings(const TSettingsFile* settings) {
+    const int offset = settings ? settings->Read(Setting::monthoffset) : 0;
     MonthOffset = static_cast<quint8>(std::clamp(offset, 0, 30));
     for (const auto& archive : List) {
         archive->MonthOffset = MonthOffset;

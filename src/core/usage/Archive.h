@@ -12,6 +12,7 @@
 #include <vector>
 
 class THourLog;
+class TSettingsFile;
 
 // A usage log that could not be read, or an import that was refused.
 class EArchiveError : public EMeterlynError {
@@ -181,8 +182,9 @@ public:
     void CloseCounters();
     // Logs opened from now on are read-only (see TArchive).
     bool ReadOnly = false;
-    // Reads the first day of the usage month and forgets every log's month position.
-    void ReloadPeriodSettings();
+    // Reads the first day of the usage month from the settings (the first of the month without
+    // them) and forgets every log's month position.
+    void ReloadPeriodSettings(const TSettingsFile* settings);
     // The usage month begins this many days after the first of the month ("monthoffset").
     quint8 MonthOffset = 0;
 

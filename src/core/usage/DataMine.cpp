@@ -18,8 +18,6 @@
 #include <QLocale>
 #include <cmath>
 
-TDataMine* DataMine = nullptr;
-
 namespace {
 QString EnglishDayName(int dayOfWeek) {
     static const char* names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
@@ -39,27 +37,29 @@ bool CopyLog(const QString& from, const QString& to) {
 }
 } // namespace
 
-TDataMine::TDataMine(bool readOnly) : readOnly_(readOnly) {
+TDataMine::TDataMine(TSettingsFile* settings, bool readOnly)
+    : settings_(settings), readOnly_(readOnly) {
     if (!readOnly)
         boot_ = CurrentBoot();
     Archives = std::make_unique<TArchives>();
     Archives->ReadOnly = readOnly;
-    Archives->ReloadPeriodSettings();
+    Archives->ReloadPeriodSettings(settings_);
     if (!readOnly) {
         MigrateProgramFolderLogs();
         MigrateIndexNamedLogs();
     }
     Adapters = std::make_unique<TAdapters>(
-        [this](const QString& key, quint64 in, quint64 out) { LogTraffic(key, in, out); });
-    LoadProgramSettings(SettingsFile);
+        [this](const QString& key, quint64 in, quint64 out) { LogTraffic(key, in, out); },
+        settings_);
+    LoadProgramSettings();
     Adapters->OnSampled = [this](TAdapter* adapter, const TInterfaceRow& row, bool first) {
         Sampled(adapter, row, first);
     };
     Adapters->LogsWanted = [this](const QString& key) { return LogsWanted(key); };
     // The watched adapter may come up after start (a VPN, a USB tether): it is watched then.
     Adapters->OnAdapterAdded = [this](TAdapter* adapter) {
-        if (!ActiveAdapter && SettingsFile &&
-            SettingsFile->Read(Setting::activeadapter) == adapter->PhysicalAddress)
+        if (!ActiveAdapter && settings_ &&
+            settings_->Read(Setting::activeadapter) == adapter->PhysicalAddress)
             ActiveAdapter = adapter;
     };
     ChooseActiveAdapter();
@@ -76,7 +76,7 @@ TDataMine::TDataMine(bool readOnly) : readOnly_(readOnly) {
 TDataMine::~TDataMine() = default;
 
 void TDataMine::MigrateProgramFolderLogs() {
-    if (!SettingsFile || SettingsFile->Read(Setting::logsmigrated))
+    if (!settings_ || settings_->Read(Setting::logsmigrated))
         return;
     const QString oldFolder = ProgramFolder() + QStringLiteral("Logs/");
     bool allCopied = true;
@@ -104,11 +104,11 @@ void TDataMine::MigrateProgramFolderLogs() {
     // A mark that could not be stored only makes the next start look again: the copied logs
     // are gone from the old folder.
     if (allCopied)
-        (void)SettingsFile->Write(Setting::logsmigrated, true);
+        (void)settings_->Write(Setting::logsmigrated, true);
 }
 
 void TDataMine::MigrateIndexNamedLogs() {
-    if (!SettingsFile || SettingsFile->Read(Setting::logsmigrated2))
+    if (!settings_ || settings_->Read(Setting::logsmigrated2))
         return;
     const QString folder = DataFolder() + QStringLiteral("Logs/");
     for (const TInterfaceRow& row : GetInterfaceTable()) {
@@ -118,30 +118,29 @@ void TDataMine::MigrateIndexNamedLogs() {
         ReplaceFile(numbered, folder + AdapterKey(row) + QStringLiteral(".dat"));
     }
     // Not stored, the renaming is tried again at the next start, where nothing is left to rename.
-    (void)SettingsFile->Write(Setting::logsmigrated2, true);
+    (void)settings_->Write(Setting::logsmigrated2, true);
 }
 
 void TDataMine::ChooseActiveAdapter() {
-    if (!SettingsFile)
+    if (!settings_)
         return;
-    if (!SettingsFile->Read(Setting::activeadapter).contains(QLatin1Char('-')) &&
-        SettingsFile->Exists(Setting::activeadapter))
-        SettingsFile->DeleteKey(QString::fromLatin1(Setting::activeadapter.section),
-                                QString::fromLatin1(Setting::activeadapter.name));
+    if (!settings_->Read(Setting::activeadapter).contains(QLatin1Char('-')) &&
+        settings_->Exists(Setting::activeadapter))
+        settings_->DeleteKey(QString::fromLatin1(Setting::activeadapter.section),
+                             QString::fromLatin1(Setting::activeadapter.name));
     // Without a stored choice, the interface the traffic goes through; loopback only where
     // the machine has no default route.
     const TAdapter* fallback = DefaultRouteAdapter();
     if (!fallback)
         fallback = Adapters->FindZeroAddress();
-    const QString key =
-        SettingsFile->ReadString(QString::fromLatin1(Setting::activeadapter.section),
-                                 QString::fromLatin1(Setting::activeadapter.name),
-                                 fallback ? fallback->PhysicalAddress : QString());
+    const QString key = settings_->ReadString(QString::fromLatin1(Setting::activeadapter.section),
+                                              QString::fromLatin1(Setting::activeadapter.name),
+                                              fallback ? fallback->PhysicalAddress : QString());
     ActiveAdapter = Adapters->FindByAddress(key);
     // The choice holds for this run whether or not config.ini takes it; the settings file keeps
     // it for its next successful save.
     if (ActiveAdapter)
-        (void)SettingsFile->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
+        (void)settings_->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
 }
 
 int TDataMine::ListAdapters(QStringList* list) const {
@@ -190,8 +189,8 @@ void TDataMine::CycleAdapter() {
         }
     ActiveAdapter = list[next].get();
     // As at start: the choice holds for this run even where config.ini cannot take it.
-    if (SettingsFile)
-        (void)SettingsFile->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
+    if (settings_)
+        (void)settings_->Write(Setting::activeadapter, ActiveAdapter->PhysicalAddress);
 }
 
 void TDataMine::Sampled(TAdapter* adapter, const TInterfaceRow& row, bool first) {
@@ -210,7 +209,7 @@ void TDataMine::Sampled(TAdapter* adapter, const TInterfaceRow& row, bool first)
     }
     const TCounterEntry now{boot_.Id, row.Index, row.Name, row.InOctets, row.OutOctets, StepNow()};
     std::optional<TCatchUp> missed;
-    if (first && last && (!SettingsFile || SettingsFile->Read(Setting::catchup)))
+    if (first && last && (!settings_ || settings_->Read(Setting::catchup)))
         missed = CatchUp(*last, boot_, now.Index, now.Name, now.In, now.Out, now.When);
     // The counters go first: a run cut between the two writes loses that traffic rather than
     // counting it twice.
@@ -277,8 +276,8 @@ void TDataMine::LogTraffic(const QString& key, quint64 in, quint64 out) {
         // second in progress, however long the adapter stays idle afterwards.
         (void)log->SaveChanges(now); // a failed save tells the user itself, once
         // A cap is passed only when traffic is added.
-        if (!readOnly_ && SettingsFile)
-            QuotaWatch->Check(*SettingsFile, key);
+        if (!readOnly_ && settings_)
+            QuotaWatch->Check(*settings_, key);
     } catch (const EArchiveError& e) {
         WarnUnusable(key, e);
         // Said once per log; the log is tried again every second, so a mended file is taken up
@@ -316,10 +315,22 @@ const TDataMine::TFormats& TDataMine::Formats() const {
     return *formats_;
 }
 
-void TDataMine::LoadProgramSettings(const TSettingsFile* settings) {
-    if (!settings)
+void TDataMine::SettingChanged(const QString& section, const QString& key) {
+    const auto is = [&](const auto& setting) {
+        return (section.isEmpty() && key.isEmpty()) ||
+               (section.compare(QLatin1String(setting.section), Qt::CaseInsensitive) == 0 &&
+                key.compare(QLatin1String(setting.name), Qt::CaseInsensitive) == 0);
+    };
+    if (is(Setting::accuracy) || is(Setting::averagedata))
+        LoadProgramSettings();
+    if (is(Setting::monthoffset))
+        Archives->ReloadPeriodSettings(settings_);
+}
+
+void TDataMine::LoadProgramSettings() {
+    if (!settings_)
         return;
-    const TProgramSettings values = ReadProgramSettings(settings);
+    const TProgramSettings values = ReadProgramSettings(settings_);
     Accuracy = values.Accuracy;
     Adapters->AverageData = values.AverageData;
 }
@@ -359,18 +370,16 @@ TDateTime TDataMine::StepNow() const {
 }
 
 void TDataMine::CheckSettings() const {
-    if (!SettingsFile)
+    if (!settings_)
         return;
     const quint64 sampleStep = Adapters ? Adapters->Step() : 0;
-    if (SettingsFile == cachedSettings_ &&
-        ((sampleStep > 0 && sampleStep == settingsSampleStep_) ||
+    if (((sampleStep > 0 && sampleStep == settingsSampleStep_) ||
          (sampleStep == 0 && stepOpen_ && step_ == settingsStep_)))
         return;
-    const quint64 generation = SettingsFile->Generation();
-    if (SettingsFile != cachedSettings_ || generation != cachedGeneration_) {
+    const quint64 generation = settings_->Generation();
+    if (generation != cachedGeneration_) {
         logsWanted_.clear();
         quotas_.clear();
-        cachedSettings_ = SettingsFile;
         cachedGeneration_ = generation;
     }
     settingsSampleStep_ = sampleStep;
@@ -378,12 +387,12 @@ void TDataMine::CheckSettings() const {
 }
 
 bool TDataMine::LogsWanted(const QString& key) const {
-    if (!SettingsFile)
+    if (!settings_)
         return true;
     CheckSettings();
     auto it = logsWanted_.constFind(key);
     if (it == logsWanted_.constEnd())
-        it = logsWanted_.insert(key, SettingsFile->PerformLogs(key));
+        it = logsWanted_.insert(key, settings_->PerformLogs(key));
     return it.value();
 }
 
@@ -391,7 +400,7 @@ const TQuota& TDataMine::QuotaSettings(const QString& key) const {
     CheckSettings();
     auto it = quotas_.constFind(key);
     if (it == quotas_.constEnd())
-        it = quotas_.insert(key, ReadQuota(*SettingsFile, key));
+        it = quotas_.insert(key, ReadQuota(*settings_, key));
     return it.value();
 }
 
@@ -500,7 +509,7 @@ bool TDataMine::Evaluate(const TDataItem* item, QStringView source, QString& val
 }
 
 std::optional<TQuotaStatus> TDataMine::QuotaOf(const QString& key) const {
-    if (!SettingsFile || key.isEmpty())
+    if (!settings_ || key.isEmpty())
         return std::nullopt;
     // A copy: a message box shown meanwhile may let the settings change.
     const TQuota quota = QuotaSettings(key);

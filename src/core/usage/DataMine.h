@@ -26,9 +26,10 @@ class TSettingsFile;
 // logs of older versions into place when it is created and expands data items in theme texts.
 class TDataMine {
 public:
-    // A read-only data mine migrates nothing and writes no log (runs that only look at the data
-    // folder, such as snapshots).
-    explicit TDataMine(bool readOnly = false);
+    // The settings (when given) outlive the data mine: it reads the logging, period and cap
+    // settings there and stores the watched adapter. A read-only data mine migrates nothing and
+    // writes no log (runs that only look at the data folder, such as snapshots).
+    explicit TDataMine(TSettingsFile* settings, bool readOnly = false);
     ~TDataMine();
     TDataMine(const TDataMine&) = delete;
     TDataMine& operator=(const TDataMine&) = delete;
@@ -62,9 +63,10 @@ public:
     // Told after a release or a take-over has freed every open log: whoever kept a log of
     // Archives finds it again.
     TChangeHandlers<> LogsReplaced;
-    // Takes "accuracy" into Accuracy and "averagedata" into the sampler; done when the data mine
-    // is made and again when either key changes. Without settings, nothing changes.
-    void LoadProgramSettings(const TSettingsFile* settings);
+    // Reads again what a changed key of the settings decides here: "accuracy" into Accuracy,
+    // "averagedata" into the sampler, "monthoffset" into the logs. An empty section and key
+    // stand for every key. Without settings, nothing changes.
+    void SettingChanged(const QString& section, const QString& key);
     // Decimal places of the figures data items show.
     quint8 Accuracy = 2;
 
@@ -91,6 +93,7 @@ public:
     quint64 Step() const { return stepOpen_ ? step_ : 0; }
 
 private:
+    void LoadProgramSettings();
     void MigrateProgramFolderLogs();
     void MigrateIndexNamedLogs();
     void ChooseActiveAdapter();
@@ -113,6 +116,7 @@ private:
     // Standard error hears once per adapter why its log cannot be used.
     void WarnUnusable(const QString& key, const EArchiveError& error) const;
 
+    TSettingsFile* settings_; // not owned; may be null
     bool readOnly_ = false;
     bool logsReleased_ = false;
     TBoot boot_;                   // the boot this run counts in
@@ -138,7 +142,6 @@ private:
     mutable TDateTime now_ = 0;
     mutable quint64 sampleNowStep_ = 0; // the sampler's step sampleNow_ was read in
     mutable TDateTime sampleNow_ = 0;
-    mutable const TSettingsFile* cachedSettings_ = nullptr;
     mutable quint64 cachedGeneration_ = 0;
     mutable quint64 settingsSampleStep_ = 0; // the steps that last looked at the settings file
     mutable quint64 settingsStep_ = 0;
@@ -147,7 +150,3 @@ private:
     quint64 step_ = 0;
     bool stepOpen_ = false;
 };
-
-// The data mine of the program, owned by the program's composition root; null until start-up
-// creates it and after shut-down.
-extern TDataMine* DataMine;

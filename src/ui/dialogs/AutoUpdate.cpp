@@ -67,8 +67,9 @@ int TFAutoUpdate::StallTimeout() {
     return stallTimeout;
 }
 
-TFAutoUpdate::TFAutoUpdate(bool silent, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), silent_(silent) {
+TFAutoUpdate::TFAutoUpdate(bool silent, TUpdateHost host, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), silent_(silent),
+      host_(std::move(host)) {
     setObjectName(QStringLiteral("FAutoUpdate"));
     setAttribute(Qt::WA_DeleteOnClose);
     // The program ends with a transfer running: it stops, and its unfinished file goes.
@@ -127,7 +128,7 @@ void TFAutoUpdate::FormCreate() {
     // Only a watch on the size: a definition has no progress to show.
     http_.OnProgress = [this](THTTPGet*) { OnDefinitionProgress(); };
 
-    const TUpdateHost host = UpdateHost();
+    const TUpdateHost& host = host_;
     try {
         DropLink(DefinitionFile());
         StartTransfer(DefinitionUrl(host), DefinitionFile(), host.Port,
@@ -266,7 +267,7 @@ void TFAutoUpdate::StartSignatureDownload() {
         Unverified(MalformedSignature);
     };
     signature_ = true;
-    const TUpdateHost host = UpdateHost();
+    const TUpdateHost& host = host_;
     try {
         DropLink(SignatureFile());
         StartTransfer(DefinitionUrl(host) + QStringLiteral(".sig"), SignatureFile(), host.Port,
@@ -483,9 +484,9 @@ void TFAutoUpdate::Grow(int clientHeight) {
     bClose->setGeometry((ClientWidth - 75) / 2, clientHeight - 33, 75, 25);
 }
 
-void CheckForUpdates(bool silent) {
+void CheckForUpdates(bool silent, const TSettingsFile* settings) {
     // Deletes itself when closed.
-    const QPointer<TFAutoUpdate> window = new TFAutoUpdate(silent);
+    const QPointer<TFAutoUpdate> window = new TFAutoUpdate(silent, UpdateHost(settings));
     if (!silent && window && !window->Closing())
         window->exec();
 }

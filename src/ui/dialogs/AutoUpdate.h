@@ -3,6 +3,7 @@
 #include "ui/MessageBoxes.h"
 #include "updates/HTTPGet.h"
 #include "updates/UpdateDefinition.h"
+#include "updates/UpdateFiles.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -20,7 +21,8 @@ class QPushButton;
 class TFAutoUpdate final : public QDialog {
     Q_OBJECT
 public:
-    explicit TFAutoUpdate(bool silent, QWidget* parent = nullptr);
+    // Fetches from the given update host.
+    TFAutoUpdate(bool silent, TUpdateHost host, QWidget* parent = nullptr);
     ~TFAutoUpdate() override;
 
     // A transfer that receives no byte for this long fails like an unreachable server.
@@ -77,6 +79,7 @@ private:
     void StartFailed();
 
     bool silent_;
+    TUpdateHost host_;
     bool transferring_ = false;
     bool closing_ = false;
     qint64 limit_ = 0;
@@ -96,5 +99,5 @@ private:
 };
 
 // Opens the update window. Interactive checks show it modally at once; silent ones (at start)
-// keep it hidden unless a newer release is found.
-void CheckForUpdates(bool silent);
+// keep it hidden unless a newer release is found. The update host comes from the settings.
+void CheckForUpdates(bool silent, const TSettingsFile* settings);

@@ -108,7 +108,7 @@ TDisplay::TDisplay(const TProgramObjects& objects)
     SetMainWindow(this);
     // Once the event loop runs, so a window made and dropped at once starts no check.
     if (ReadSetting(objects_.settings, Setting::autocheck))
-        QTimer::singleShot(0, this, [] { CheckForUpdates(true); });
+        QTimer::singleShot(0, this, [this] { CheckForUpdates(true, objects_.settings); });
 }
 
 TDisplay::~TDisplay() {

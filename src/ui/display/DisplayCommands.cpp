@@ -87,7 +87,7 @@ void TDisplayCommands::Logs() {
 }
 
 void TDisplayCommands::FindUpdates() {
-    CheckForUpdates(false);
+    CheckForUpdates(false, display_.Objects().settings);
 }
 
 void TDisplayCommands::HelpContents() {

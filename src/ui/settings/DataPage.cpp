@@ -97,8 +97,7 @@ void TDataPage::Apply() {
     // The program's values follow their keys by themselves as well; these steps make it so
     // whoever listens.
     if (TDataMine* mine = objects_.dataMine) {
-        mine->Archives->ReloadPeriodSettings();
-        mine->LoadProgramSettings(objects_.settings);
+        mine->SettingChanged(QString(), QString());
         mine->Accuracy = static_cast<quint8>(accuracy_->value());
     }
 }

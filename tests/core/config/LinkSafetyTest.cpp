@@ -54,7 +54,6 @@ TEST(LinkSafety, ALinkAtAPathWeRewriteIsReplacedNotFollowed) {
         EXPECT_EQ(ReadAll(outside), precious) << c.what;
         EXPECT_FALSE(QFileInfo(path).isSymLink()) << c.what;
         EXPECT_TRUE(QFileInfo(path).isFile()) << c.what;
-        SettingsFile = nullptr;
     }
 }
 

@@ -19,10 +19,13 @@ struct Logged {
 
 class AdaptersTest : public ::testing::Test {
 protected:
+    // On the settings opened before (if any).
     std::unique_ptr<TAdapters> MakeSampler() {
-        return std::make_unique<TAdapters>([this](const QString& key, quint64 in, quint64 out) {
-            logged.push_back({key, in, out});
-        });
+        return std::make_unique<TAdapters>(
+            [this](const QString& key, quint64 in, quint64 out) {
+                logged.push_back({key, in, out});
+            },
+            env.Settings());
     }
 
     TestEnvironment env;
@@ -320,13 +323,13 @@ TEST_F(AdaptersTest, ASwitchedOffLogIsNoticedAtTheNextStep) {
     step();
     step();
     EXPECT_EQ(logged.size(), 1u);
-    EXPECT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"),
-                                        QStringLiteral("00-1A-2B-3C-4D-5E"), false));
+    EXPECT_TRUE(env.Settings()->WriteBool(QStringLiteral("performlogs"),
+                                          QStringLiteral("00-1A-2B-3C-4D-5E"), false));
     step();
     EXPECT_EQ(logged.size(), 1u);
     // Switched on again: same length, so only the file's time tells.
-    EXPECT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"),
-                                        QStringLiteral("00-1A-2B-3C-4D-5E"), true));
+    EXPECT_TRUE(env.Settings()->WriteBool(QStringLiteral("performlogs"),
+                                          QStringLiteral("00-1A-2B-3C-4D-5E"), true));
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);

@@ -17,13 +17,13 @@
 namespace {
 // Every amount, rate and percentage at 99999.99 of its unit; names, dates and times as the data
 // mine gives them, at a time of day with the widest figures.
-QString LargestFigures(const QString& value) {
+QString LargestFigures(const TDataMine& mine, const QString& value) {
     static const QRegularExpression amount(
         QStringLiteral("%(Adapter|Archive|Quota):(KB|MB|GB|TB|Mbit|Kbit|B|Percent)[A-Za-z]*%"),
         QRegularExpression::CaseInsensitiveOption);
     QString text = value;
     text.replace(amount, QStringLiteral("99999.99"));
-    return DataMine->Expand(text);
+    return mine.Expand(text);
 }
 
 class DefaultThemesTest : public ::testing::TestWithParam<const char*> {
@@ -50,7 +50,7 @@ TEST_P(DefaultThemesTest, NoTwoTextsTouchAtTheLargestFigures) {
                QString::fromLatin1(GetParam()) + QStringLiteral("/repositary.xml"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     env.WriteFile(QStringLiteral("Themes/Case/repositary.xml"), file.readAll());
-    TTheme theme(DataMine);
+    TTheme theme(env.Mine());
     theme.LoadTheme(ThemeFile(QStringLiteral("Case")));
     const TThemeElement* main = theme.Elements().Find(QStringLiteral("main"));
     ASSERT_NE(main, nullptr);
@@ -65,7 +65,7 @@ TEST_P(DefaultThemesTest, NoTwoTextsTouchAtTheLargestFigures) {
     for (int i = 0; i < theme.Elements().Count(); ++i) {
         TThemeElement& element = theme.Elements().Item(i);
         if (auto* text = dynamic_cast<TThemeText*>(element.Component())) {
-            text->Text = LargestFigures(element.Property({"value"}));
+            text->Text = LargestFigures(*env.Mine(), element.Property({"value"}));
             const QRect box = text->Bounds(surface.height());
             if (!box.isEmpty()) // the tray tip's text lies off the surface
                 texts.append({element.Name(), box});

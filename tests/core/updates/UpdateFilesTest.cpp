@@ -34,14 +34,16 @@ TEST(UpdateFiles, ParsesTheUpdateHost) {
 
 TEST(UpdateFiles, TheHostComesFromTheSettingsFile) {
     TestEnvironment env;
-    EXPECT_EQ(UpdateHost().Host, QStringLiteral("meterlyn.darvelo.example")); // no settings yet
+    EXPECT_EQ(UpdateHost(env.Settings()).Host,
+              QStringLiteral("meterlyn.darvelo.example")); // no settings
     env.OpenSettingsFile();
-    EXPECT_EQ(UpdateHost().Host, QStringLiteral("meterlyn.darvelo.example"));
-    EXPECT_EQ(UpdateHost().Port, 80);
-    EXPECT_TRUE(SettingsFile->Write(Setting::updatehost, QStringLiteral("127.0.0.1:4711")));
-    EXPECT_EQ(UpdateHost().Host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(UpdateHost().Port, 4711);
-    EXPECT_EQ(DefinitionUrl(UpdateHost()), QStringLiteral("127.0.0.1/catalog/meterlyn.xml"));
+    EXPECT_EQ(UpdateHost(env.Settings()).Host, QStringLiteral("meterlyn.darvelo.example"));
+    EXPECT_EQ(UpdateHost(env.Settings()).Port, 80);
+    EXPECT_TRUE(env.Settings()->Write(Setting::updatehost, QStringLiteral("127.0.0.1:4711")));
+    EXPECT_EQ(UpdateHost(env.Settings()).Host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(UpdateHost(env.Settings()).Port, 4711);
+    EXPECT_EQ(DefinitionUrl(UpdateHost(env.Settings())),
+              QStringLiteral("127.0.0.1/catalog/meterlyn.xml"));
     EXPECT_EQ(DefinitionFile(), env.DataPath() + QStringLiteral("meterlyn.xml"));
 }
 

@@ -352,7 +352,7 @@ TEST_F(ArchiveTest, MonthTotalsFollowTheFirstDayOfTheUsageMonth) {
         env.OpenSettingsFile();
         TArchives archives;
         TArchive* log = archives.Find(kKey);
-        archives.ReloadPeriodSettings();
+        archives.ReloadPeriodSettings(env.Settings());
         ASSERT_EQ(archives.MonthOffset, c.offset);
         ASSERT_EQ(log->MonthOffset, c.offset);
         env.clock.Set(EncodeDateTime(QDateTime(c.now, QTime(8, 0))));
@@ -408,7 +408,7 @@ TEST_F(ArchiveTest, ChangingTheMonthOffsetIsNoticedAfterReload) {
               InSum(QDate(2026, 4, 1), QDate(2026, 4, 10)));
     env.WriteFile(QStringLiteral("config.ini"), "[settings]\nmonthoffset=14\n");
     env.OpenSettingsFile();
-    archives.ReloadPeriodSettings();
+    archives.ReloadPeriodSettings(env.Settings());
     EXPECT_EQ(log->MonthPosition.Index, -1);
     EXPECT_EQ(log->Total(TPeriod::ThisMonth, TKind::In),
               InSum(QDate(2026, 3, 15), QDate(2026, 4, 10)));

@@ -184,7 +184,7 @@ TEST_F(CatchUpTest, ARecreatedInterfaceAddsNothing) {
         EXPECT_EQ(log.Total(TPeriod::Today, TKind::Both), 1000u) << c.what;
         // The new counters are the baseline from now on.
         SetCounters(c.in + 100, c.out);
-        DataMine->Adapters->Tick();
+        env.Mine()->Adapters->Tick();
         EXPECT_EQ(log.Total(TPeriod::Today, TKind::Both), 1100u) << c.what;
         env.DestroyDataMine();
         table.rows[0].Index = 2;
@@ -219,20 +219,20 @@ TEST_F(CatchUpTest, AnUnknownBootAddsNothing) {
 TEST_F(CatchUpTest, AnInterfaceThatComesBackCatchesUp) {
     TArchive& log = Start(At(2026, 12, 11, 9), 1000, 0);
     SetCounters(2000, 0);
-    DataMine->Adapters->Tick();
+    env.Mine()->Adapters->Tick();
     const TInterfaceRow eth = table.rows[0];
     table.rows.clear();
-    DataMine->Adapters->Tick();
+    env.Mine()->Adapters->Tick();
     table.rows = {eth};
     SetCounters(2500, 0);
     env.clock.Set(At(2026, 12, 11, 10));
-    DataMine->Adapters->Tick();
+    env.Mine()->Adapters->Tick();
     EXPECT_EQ(log.Total(TPeriod::Today, TKind::In), 1500u);
 
-    EXPECT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"), kEth, false));
+    EXPECT_TRUE(env.Settings()->WriteBool(QStringLiteral("performlogs"), kEth, false));
     SetCounters(3000, 0);
-    DataMine->Adapters->Tick();
-    DataMine->SaveLogs();
+    env.Mine()->Adapters->Tick();
+    env.Mine()->SaveLogs();
     TCounterState state(env.DataPath() + kCounters);
     EXPECT_EQ(state.Find(kEth), nullptr);
 }
@@ -242,23 +242,23 @@ TEST_F(CatchUpTest, AnInterfaceThatComesBackCatchesUp) {
 TEST_F(CatchUpTest, ReleasedLogsAreTakenBackWithWhatHappenedMeanwhile) {
     Start(At(2026, 12, 11, 9), 1000, 0);
     SetCounters(2000, 0);
-    DataMine->Adapters->Tick();
-    DataMine->ReleaseLogs();
+    env.Mine()->Adapters->Tick();
+    env.Mine()->ReleaseLogs();
     const QByteArray onDisk = env.ReadFile(QStringLiteral("Logs/") + kEth + ".dat");
     for (quint64 counter = 3000; counter <= 6000; counter += 1000) {
         SetCounters(counter, 0);
-        DataMine->Adapters->Tick();
+        env.Mine()->Adapters->Tick();
     }
     EXPECT_EQ(env.ReadFile(QStringLiteral("Logs/") + kEth + ".dat"), onDisk);
     EXPECT_EQ(QFileInfo(env.DataPath() + QStringLiteral("Logs/") + kEth + ".dat.journal").size(),
               0);
-    DataMine->TakeLogs();
+    env.Mine()->TakeLogs();
     SetCounters(6500, 0);
-    DataMine->Adapters->Tick();
-    TArchive* log = DataMine->Archives->Find(kEth);
+    env.Mine()->Adapters->Tick();
+    TArchive* log = env.Mine()->Archives->Find(kEth);
     EXPECT_EQ(log->Total(TPeriod::Today, TKind::In), 5500u);
     SetCounters(7000, 0);
-    DataMine->Adapters->Tick();
+    env.Mine()->Adapters->Tick();
     EXPECT_EQ(log->Total(TPeriod::Today, TKind::In), 6000u);
 }
 

@@ -38,8 +38,8 @@ protected:
         env.OpenSettingsFile();
     }
     QString Setting(const char* name) const {
-        return SettingsFile->ReadString(QStringLiteral("settings"), QLatin1String(name),
-                                        QStringLiteral("<none>"));
+        return env.Settings()->ReadString(QStringLiteral("settings"), QLatin1String(name),
+                                          QStringLiteral("<none>"));
     }
     // Two samples whose difference is the wanted rate on the watched eth0.
     void GiveRates(TDataMine& mine, quint64 in, quint64 out) {
@@ -89,39 +89,42 @@ TEST_F(DataMineTest, ExpandsDataItems) {
     };
     env.CreateDataMine();
     for (const Case& c : cases) {
-        DataMine->Accuracy = static_cast<quint8>(c.accuracy);
-        GiveRates(*DataMine, c.inRate, 0);
-        EXPECT_EQ(DataMine->Expand(c.text), c.expected) << c.text.toStdString();
+        env.Mine()->Accuracy = static_cast<quint8>(c.accuracy);
+        GiveRates(*env.Mine(), c.inRate, 0);
+        EXPECT_EQ(env.Mine()->Expand(c.text), c.expected) << c.text.toStdString();
     }
 }
 
 TEST_F(DataMineTest, NumbersUseTheUsersDecimalSeparatorWithoutGrouping) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     env.CreateDataMine();
-    GiveRates(*DataMine, 1536 * 1024 * 2, 0);
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:KBInPerSec%")), QStringLiteral("3072,00"));
+    GiveRates(*env.Mine(), 1536 * 1024 * 2, 0);
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Adapter:KBInPerSec%")),
+              QStringLiteral("3072,00"));
 }
 
 TEST_F(DataMineTest, SinceRebootFiguresKeepSixtyFourBits) {
     const quint64 three = 3ull << 30;
     table.SetCounters(2, three, three);
     env.CreateDataMine();
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:GBBothSinceReboot%")),
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Adapter:GBBothSinceReboot%")),
               QStringLiteral("6.00"));
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:MBInSinceReboot%")),
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Adapter:MBInSinceReboot%")),
               QStringLiteral("3072.00"));
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:TBOutSinceReboot%")),
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Adapter:TBOutSinceReboot%")),
               QStringLiteral("0.00"));
 }
 
 TEST_F(DataMineTest, WithoutAWatchedAdapterArchiveItemsAreNotAvailable) {
     Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=AA-BB\n");
     env.CreateDataMine();
-    EXPECT_EQ(DataMine->ActiveAdapter, nullptr);
+    EXPECT_EQ(env.Mine()->ActiveAdapter, nullptr);
     EXPECT_EQ(Setting("activeadapter"), QStringLiteral("AA-BB")); // kept
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive:MBInToday% MB")), QStringLiteral("N/A MB"));
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive:Whatever% MB")), QStringLiteral("N/A MB"));
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Adapter:Name% is idle")),
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Archive:MBInToday% MB")),
+              QStringLiteral("N/A MB"));
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Archive:Whatever% MB")),
+              QStringLiteral("N/A MB"));
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Adapter:Name% is idle")),
               QStringLiteral("%Adapter:Name% is idle"));
     // A source without ":" is its own category: the whole of it names the category ARCHIVE or
     // it does not.
@@ -139,81 +142,81 @@ TEST_F(DataMineTest, WithoutAWatchedAdapterArchiveItemsAreNotAvailable) {
         {"%Adapter% MB", "%Adapter% MB"},
     };
     for (const auto& source : sources)
-        EXPECT_EQ(DataMine->Expand(QString::fromUtf8(source.text)),
+        EXPECT_EQ(env.Mine()->Expand(QString::fromUtf8(source.text)),
                   QString::fromUtf8(source.expanded))
             << source.text;
 }
 
 TEST_F(DataMineTest, ArchiveItemsShowTheWatchedAdaptersTotals) {
     env.CreateDataMine();
-    GiveRates(*DataMine, 3 * 1048576, 1048576); // logged by the second tick
+    GiveRates(*env.Mine(), 3 * 1048576, 1048576); // logged by the second tick
     EXPECT_EQ(
-        DataMine->Expand(QStringLiteral("%Archive:MBInToday%/%Archive:MBOutToday%/"
-                                        "%Archive:MBBothThisHour%/%Archive:GBBothThisMonth%")),
+        env.Mine()->Expand(QStringLiteral("%Archive:MBInToday%/%Archive:MBOutToday%/"
+                                          "%Archive:MBBothThisHour%/%Archive:GBBothThisMonth%")),
         QStringLiteral("3.00/1.00/4.00/0.00"));
-    DataMine->Accuracy = 6;
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive:TBInThisYear%")),
+    env.Mine()->Accuracy = 6;
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Archive:TBInThisYear%")),
               QStringLiteral("0.000003"));
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive:MBInThisYear%")),
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Archive:MBInThisYear%")),
               QStringLiteral("%Archive:MBInThisYear")); // not an item
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Archive% x")), QStringLiteral("%Archive% x"));
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Archive% x")), QStringLiteral("%Archive% x"));
     EXPECT_TRUE(QFileInfo::exists(env.DataPath() + QStringLiteral("Logs/") + kEth + ".dat"));
 }
 
 TEST_F(DataMineTest, TextItemsAndTheThemeFolder) {
     env.CreateDataMine();
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%App:Path%")), DataFolder());
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Times:Date%")),
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%App:Path%")), DataFolder());
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Times:Date%")),
               QLocale().toString(QDate(2026, 12, 11), QLocale::ShortFormat));
     // The long time format names no time zone.
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Times:Time%")), QStringLiteral("12:00:00"));
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Times:Time%")), QStringLiteral("12:00:00"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%Times:Time%")), QStringLiteral("12:00:00 PM"));
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%Times:Time%")), QStringLiteral("12:00:00 PM"));
     // Only a theme knows its folder: to the data mine alone the item is unknown.
-    EXPECT_EQ(DataMine->Expand(QStringLiteral("%THEME:PATH%x.bmp")),
+    EXPECT_EQ(env.Mine()->Expand(QStringLiteral("%THEME:PATH%x.bmp")),
               QStringLiteral("%THEME:PATH%x.bmp"));
 }
 
 TEST_F(DataMineTest, ExpandSurvivesAnyText) {
     env.CreateDataMine();
     const QString lone = QStringLiteral("%") + QString(100000, QLatin1Char('a'));
-    EXPECT_EQ(DataMine->Expand(lone), lone);
+    EXPECT_EQ(env.Mine()->Expand(lone), lone);
     const QString percents(100001, QLatin1Char('%'));
-    EXPECT_EQ(DataMine->Expand(percents), QString());
+    EXPECT_EQ(env.Mine()->Expand(percents), QString());
     // A long token: only its first 255 characters form the source, and one more character
     // goes as its closing sign.
     const QString longArchive =
         QStringLiteral("%Archive:") + QString(300, QLatin1Char('x')) + QStringLiteral("%tail");
-    DataMine->ActiveAdapter = nullptr;
-    EXPECT_EQ(DataMine->Expand(longArchive), QStringLiteral("N/A") +
-                                                 QString(300 - 247 - 1, QLatin1Char('x')) +
-                                                 QStringLiteral("%tail"));
+    env.Mine()->ActiveAdapter = nullptr;
+    EXPECT_EQ(env.Mine()->Expand(longArchive), QStringLiteral("N/A") +
+                                                   QString(300 - 247 - 1, QLatin1Char('x')) +
+                                                   QStringLiteral("%tail"));
     QString binary;
     for (int i = 0; i < 5000; ++i)
         binary += QChar(static_cast<char16_t>((i * 7919) % 0xD800));
     binary += QStringLiteral("%Adapter:Name");
-    EXPECT_FALSE(DataMine->Expand(binary).isNull());
+    EXPECT_FALSE(env.Mine()->Expand(binary).isNull());
 }
 
 TEST_F(DataMineTest, ListAdaptersGivesOneLinePerAdapter) {
     env.CreateDataMine();
     QStringList lines{QStringLiteral("old")};
-    EXPECT_EQ(DataMine->ListAdapters(&lines), 0);
+    EXPECT_EQ(env.Mine()->ListAdapters(&lines), 0);
     EXPECT_EQ(lines,
               QStringList({QStringLiteral("eth0 @") + kEth, QStringLiteral("lo @") + kZero}));
-    DataMine->SelectAdapter(kZero);
-    EXPECT_EQ(DataMine->ListAdapters(&lines), 1);
-    EXPECT_EQ(DataMine->ListAdapters(nullptr), 0);
-    DataMine->SelectAdapter(QStringLiteral("nothing"));
-    EXPECT_EQ(DataMine->ActiveAdapter, nullptr);
+    env.Mine()->SelectAdapter(kZero);
+    EXPECT_EQ(env.Mine()->ListAdapters(&lines), 1);
+    EXPECT_EQ(env.Mine()->ListAdapters(nullptr), 0);
+    env.Mine()->SelectAdapter(QStringLiteral("nothing"));
+    EXPECT_EQ(env.Mine()->ActiveAdapter, nullptr);
     EXPECT_EQ(Setting("activeadapter"), kEth); // selecting leaves the setting to the caller
 }
 
 TEST_F(DataMineTest, AFirstStartWatchesTheLoopbackInterface) {
     Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\n");
     env.CreateDataMine();
-    ASSERT_NE(DataMine->ActiveAdapter, nullptr);
-    EXPECT_EQ(DataMine->ActiveAdapter->Description, QStringLiteral("lo"));
+    ASSERT_NE(env.Mine()->ActiveAdapter, nullptr);
+    EXPECT_EQ(env.Mine()->ActiveAdapter->Description, QStringLiteral("lo"));
     EXPECT_EQ(Setting("activeadapter"), kZero);
 }
 
@@ -262,11 +265,11 @@ TEST_F(DataMineTest, AFirstStartWatchesTheInterfaceOfTheDefaultRoute) {
         table.routes = c.routes;
         Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\n" + c.stored + "\n");
         env.CreateDataMine();
-        ASSERT_NE(DataMine->ActiveAdapter, nullptr);
-        EXPECT_EQ(DataMine->ActiveAdapter->PhysicalAddress, c.expected);
+        ASSERT_NE(env.Mine()->ActiveAdapter, nullptr);
+        EXPECT_EQ(env.Mine()->ActiveAdapter->PhysicalAddress, c.expected);
         EXPECT_EQ(Setting("activeadapter"), c.expected);
         QStringList lines;
-        EXPECT_EQ(lines.value(DataMine->ListAdapters(&lines)).section(QLatin1Char('@'), 1),
+        EXPECT_EQ(lines.value(env.Mine()->ListAdapters(&lines)).section(QLatin1Char('@'), 1),
                   c.expected);
         env.DestroyDataMine();
     }
@@ -275,31 +278,31 @@ TEST_F(DataMineTest, AFirstStartWatchesTheInterfaceOfTheDefaultRoute) {
 TEST_F(DataMineTest, AnInterfaceNumberFromAnOlderVersionIsForgotten) {
     Settings("[settings]\nlogsmigrated=1\nlogsmigrated2=1\nactiveadapter=2\n");
     env.CreateDataMine();
-    EXPECT_EQ(DataMine->ActiveAdapter, DataMine->Adapters->FindZeroAddress());
+    EXPECT_EQ(env.Mine()->ActiveAdapter, env.Mine()->Adapters->FindZeroAddress());
     EXPECT_EQ(Setting("activeadapter"), kZero);
 }
 
 TEST_F(DataMineTest, CycleAdapterWalksTheListAndStoresTheKey) {
     env.CreateDataMine();
-    ASSERT_EQ(DataMine->ActiveAdapter->PhysicalAddress, kEth);
-    DataMine->CycleAdapter();
-    EXPECT_EQ(DataMine->ActiveAdapter->PhysicalAddress, kZero);
+    ASSERT_EQ(env.Mine()->ActiveAdapter->PhysicalAddress, kEth);
+    env.Mine()->CycleAdapter();
+    EXPECT_EQ(env.Mine()->ActiveAdapter->PhysicalAddress, kZero);
     EXPECT_EQ(Setting("activeadapter"), kZero);
-    DataMine->CycleAdapter();
-    EXPECT_EQ(DataMine->ActiveAdapter->PhysicalAddress, kEth);
-    DataMine->ActiveAdapter = nullptr;
-    DataMine->CycleAdapter();
-    EXPECT_EQ(DataMine->ActiveAdapter->PhysicalAddress, kEth);
+    env.Mine()->CycleAdapter();
+    EXPECT_EQ(env.Mine()->ActiveAdapter->PhysicalAddress, kEth);
+    env.Mine()->ActiveAdapter = nullptr;
+    env.Mine()->CycleAdapter();
+    EXPECT_EQ(env.Mine()->ActiveAdapter->PhysicalAddress, kEth);
 }
 
 TEST_F(DataMineTest, TrafficReachesTheAdaptersLog) {
     env.CreateDataMine();
-    GiveRates(*DataMine, 1000, 0);
-    const TArchive* log = DataMine->Archives->Find(kEth);
+    GiveRates(*env.Mine(), 1000, 0);
+    const TArchive* log = env.Mine()->Archives->Find(kEth);
     ASSERT_EQ(log->Count(), 1);
     EXPECT_EQ(log->RecordAt(0)->In, 1000u);
     EXPECT_EQ(log->RecordAt(0)->Out, 0u);
-    DataMine->Archives->SaveAll();
+    env.Mine()->Archives->SaveAll();
     EXPECT_EQ(env.ReadFile(QStringLiteral("Logs/") + kEth + ".dat").size(), 24);
 }
 
@@ -351,7 +354,7 @@ TEST_F(DataMineTest, AFailedImportOfProgramFolderLogsLosesNothing) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), old);
     EXPECT_FALSE(
-        SettingsFile->ValueExists(QStringLiteral("settings"), QStringLiteral("logsmigrated")));
+        env.Settings()->ValueExists(QStringLiteral("settings"), QStringLiteral("logsmigrated")));
     // The next start asks again, and now the copy goes through.
     env.DestroyDataMine();
     env.messages.messages.clear();
@@ -570,18 +573,18 @@ TEST_F(DataMineTest, EachStepsTrafficReachesTheDiskAtOnce) {
     const QString log = env.DataPath() + QStringLiteral("Logs/") + kEth + QStringLiteral(".dat");
     quint64 counter = 1000;
     table.SetCounters(2, counter, 0);
-    DataMine->Adapters->Tick();
+    env.Mine()->Adapters->Tick();
     for (const quint64 second : {700u, 1u, 5000u}) {
         counter += second;
         table.SetCounters(2, counter, 0);
-        DataMine->Adapters->Tick();
+        env.Mine()->Adapters->Tick();
         EXPECT_EQ(TArchive::ReadRecords(log).back().In, counter - 1000) << second;
     }
     const qint64 journal = QFileInfo(log + QStringLiteral(".journal")).size();
     for (int idle = 0; idle < 5; ++idle)
-        DataMine->Adapters->Tick();
+        env.Mine()->Adapters->Tick();
     EXPECT_EQ(QFileInfo(log + QStringLiteral(".journal")).size(), journal);
-    EXPECT_EQ(DataMine->Archives->Find(kEth)->Unsaved, 0);
+    EXPECT_EQ(env.Mine()->Archives->Find(kEth)->Unsaved, 0);
 }
 
 // The settings a step reads for each busy adapter (logging on or off, its cap) are kept between
@@ -597,7 +600,7 @@ TEST_F(DataMineTest, LoggingAndCapSettingsChangedOnDiskCountAtTheNextStep) {
     auto step = [&] {
         counter += 100;
         table.SetCounters(2, counter, 0);
-        DataMine->Adapters->Tick();
+        env.Mine()->Adapters->Tick();
     };
     auto logged = [&] {
         return QFileInfo::exists(log) && !TArchive::ReadRecords(log).empty()
@@ -607,7 +610,7 @@ TEST_F(DataMineTest, LoggingAndCapSettingsChangedOnDiskCountAtTheNextStep) {
     step();
     step();
     ASSERT_EQ(logged(), 100u);
-    EXPECT_FALSE(DataMine->QuotaOf(kEth));
+    EXPECT_FALSE(env.Mine()->QuotaOf(kEth));
     struct Case {
         const char* what;
         QByteArray extra;
@@ -625,10 +628,10 @@ TEST_F(DataMineTest, LoggingAndCapSettingsChangedOnDiskCountAtTheNextStep) {
         env.WriteFile(QStringLiteral("config.ini"), base + c.extra);
         step();
         EXPECT_EQ(logged(), c.loggedAfter) << c.what;
-        EXPECT_EQ(DataMine->QuotaOf(kEth).has_value(), c.capped) << c.what;
+        EXPECT_EQ(env.Mine()->QuotaOf(kEth).has_value(), c.capped) << c.what;
     }
     // This program's own write.
-    ASSERT_TRUE(SettingsFile->WriteBool(QStringLiteral("performlogs"), kEth, false));
+    ASSERT_TRUE(env.Settings()->WriteBool(QStringLiteral("performlogs"), kEth, false));
     step();
     EXPECT_EQ(logged(), 300u);
 }

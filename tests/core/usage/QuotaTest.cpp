@@ -191,7 +191,7 @@ TEST_F(QuotaFixture, ItemsAtEveryUnitAndNAWithoutACapOrAWatchedAdapter) {
     // No cap for the watched adapter: every figure is N/A.
     mine.SelectAdapter(QStringLiteral("00-1A-2B-3C-4D-5E"));
     TQuota none;
-    EXPECT_TRUE(WriteQuota(*SettingsFile, kKey, none));
+    EXPECT_TRUE(WriteQuota(*env.Settings(), kKey, none));
     EXPECT_EQ(mine.Expand(QStringLiteral("%Quota:MBLeft% MB")), QStringLiteral("N/A MB"));
     EXPECT_EQ(mine.Expand(QStringLiteral("%Quota:DaysLeft%")), QStringLiteral("N/A"));
     // No watched adapter: N/A too, even for a name the catalogue does not hold.
@@ -234,7 +234,7 @@ TEST_F(QuotaFixture, EachThresholdWarnsOncePerPeriodAcrossRestarts) {
     env.OpenSettingsFile();
     mine = &env.CreateDataMine();
     mine->LogTraffic(kKey, 1, 0);
-    EXPECT_EQ(mine->QuotaWatch->CheckAll(*SettingsFile), 0);
+    EXPECT_EQ(mine->QuotaWatch->CheckAll(*env.Settings()), 0);
     EXPECT_EQ(notices.texts.size(), 2);
 
     mine->LogTraffic(kKey, step, 0); // 8.5 GiB
@@ -250,9 +250,9 @@ TEST_F(QuotaFixture, EachThresholdWarnsOncePerPeriodAcrossRestarts) {
 
     // A raised limit re-arms: at 11 of 20 GiB nothing is passed yet, at 16 the 80 % is, and
     // the projection may be told again.
-    TQuota raised = ReadQuota(*SettingsFile, kKey);
+    TQuota raised = ReadQuota(*env.Settings(), kKey);
     raised.Limit = 20 * kGiB;
-    EXPECT_TRUE(WriteQuota(*SettingsFile, kKey, raised));
+    EXPECT_TRUE(WriteQuota(*env.Settings(), kKey, raised));
     mine->LogTraffic(kKey, 1, 0);
     EXPECT_EQ(notices.texts.size(), 4);
     mine->LogTraffic(kKey, 5 * kGiB, 0);

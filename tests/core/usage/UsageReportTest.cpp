@@ -103,7 +103,7 @@ TEST_F(UsageReportTest, TotalsEqualThoseOfTheDisplaysDataItems) {
         EXPECT_FALSE(usage->Damaged);
 
         env.CreateDataMine();
-        DataMine->Accuracy = 14; // every byte shows
+        env.Mine()->Accuracy = 14; // every byte shows
         for (const auto& p : periods) {
             const TUsageFigures& f = usage->*p.period;
             const struct {
@@ -114,7 +114,7 @@ TEST_F(UsageReportTest, TotalsEqualThoseOfTheDisplaysDataItems) {
                 const QString item = QStringLiteral("%Archive:") +
                                      QString::fromLatin1(p.item).arg(QLatin1String(k.kind)) +
                                      QLatin1Char('%');
-                EXPECT_EQ(DataMine->Expand(item),
+                EXPECT_EQ(env.Mine()->Expand(item),
                           QLocale::c().toString(static_cast<double>(k.bytes) / p.unit, 'f', 14))
                     << what << " " << item.toStdString();
             }

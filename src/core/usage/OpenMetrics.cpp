@@ -1,14 +1,8 @@
 #include "usage/OpenMetrics.h"
 
-#include "config/AtomicFile.h"
-#include "config/SettingsFile.h"
-#include "seams/Clock.h"
-#include "seams/InterfaceTable.h"
 #include "usage/Archive.h"
 
 #include <QDateTime>
-#include <QFileInfo>
-#include <QTimeZone>
 #include <cmath>
 
 namespace {
@@ -90,25 +84,4 @@ TMetricsAdapter MetricsOf(const QString& key, const QString& interfaceName,
     a.UsageMonth = {PeriodTotal(days, TPeriod::ThisMonth, TKind::In, now, monthOffset).Sum,
                     PeriodTotal(days, TPeriod::ThisMonth, TKind::Out, now, monthOffset).Sum};
     return a;
-}
-
-bool WriteMetricsFile(const QString& path, const TArchives& archives, QString* why) {
-    const TDateTime now = Now();
-    const QList<TInterfaceRow> rows = GetInterfaceTable();
-    std::vector<TMetricsAdapter> adapters;
-    for (const auto& archive : archives.List) {
-        QString name;
-        for (const TInterfaceRow& row : rows)
-            if (AdapterKey(row) == archive->Name) {
-                name = row.Name.isEmpty() ? row.Description.trimmed() : row.Name;
-                break;
-            }
-        adapters.push_back(
-            MetricsOf(archive->Name, name, archive->Days, now, archives.MonthOffset));
-    }
-    if (WriteFileAtomically(path, OpenMetricsText(adapters), false))
-        return true;
-    if (why)
-        *why = QStringLiteral("%1 could not be written").arg(path);
-    return false;
 }

@@ -8,8 +8,6 @@
 #include <optional>
 #include <vector>
 
-class TArchives;
-
 // The figures of one adapter that monitoring systems read.
 struct TMetricsAdapter {
     QString Key;
@@ -30,9 +28,3 @@ QByteArray OpenMetricsText(const std::vector<TMetricsAdapter>& adapters);
 // first of the month.
 TMetricsAdapter MetricsOf(const QString& key, const QString& interfaceName,
                           const std::vector<TUsageRecord>& days, TDateTime now, int monthOffset);
-
-// Writes the metrics of every open log (at the clock's time, with the log set's MonthOffset and
-// the interfaces' names) to `path` by atomic replace, so a collector never reads half a file.
-// False, with the reason in `why`, when it could not be written; the old file then stays.
-[[nodiscard]] bool WriteMetricsFile(const QString& path, const TArchives& archives,
-                                    QString* why = nullptr);

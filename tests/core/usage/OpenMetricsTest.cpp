@@ -1,13 +1,9 @@
 #include "usage/OpenMetrics.h"
 
-#include "config/SettingsFile.h"
 #include "support/MetricsParser.h"
-#include "support/ScriptedInterfaceTable.h"
 #include "support/TestSupport.h"
 #include "usage/Archive.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -60,33 +56,4 @@ TEST(OpenMetrics, TheTextIsReadByAParserOfTheFormat) {
     // A usage month beginning on the 11th holds only today.
     adapters[0] = MetricsOf(QStringLiteral("00-1A-2B-3C-4D-5E"), QString(), days, now, 10);
     EXPECT_EQ(adapters[0].UsageMonth.In, 3u);
-}
-
-// The service's metrics file: the open logs' figures, replaced whole.
-TEST(OpenMetrics, TheMetricsFileIsWrittenByAtomicReplace) {
-    TestEnvironment env;
-    ScriptedInterfaceTable table;
-    table.rows = {ScriptedInterfaceTable::Row(2, QStringLiteral("eth0"), 0x5E)};
-    env.clock.Set(EncodeDateTime(QDateTime(QDate(2026, 12, 11), QTime(12, 0))));
-    TArchives archives;
-    archives.Find(QStringLiteral("00-1A-2B-3C-4D-5E"))->Add(1500, 500);
-    const QString path = env.DataPath() + QStringLiteral("node.prom");
-    // A link at the path is replaced, its target left alone.
-    const QString target = env.DataPath() + QStringLiteral("target");
-    env.WriteFile(QStringLiteral("target"), "keep");
-    ASSERT_TRUE(QFile::link(target, path));
-    QString why;
-    ASSERT_TRUE(WriteMetricsFile(path, archives, &why)) << why.toStdString();
-    EXPECT_FALSE(QFileInfo(path).isSymLink());
-    EXPECT_EQ(env.ReadFile(QStringLiteral("target")), QByteArray("keep"));
-    const QByteArray text = env.ReadFile(QStringLiteral("node.prom"));
-    EXPECT_TRUE(text.contains("meterlyn_today_bytes{interface=\"eth0\",key=\"00-1A-2B-3C-4D-5E\","
-                              "direction=\"received\"} 1500\n"))
-        << text.toStdString();
-    const ParsedMetrics parsed = ParseMetrics(text);
-    EXPECT_TRUE(parsed.ok) << parsed.complaint.toStdString();
-
-    EXPECT_FALSE(
-        WriteMetricsFile(env.DataPath() + QStringLiteral("no/such/folder/x.prom"), archives, &why));
-    EXPECT_FALSE(why.isEmpty());
 }

@@ -8,26 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Ended {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the program to its end with standard output and standard error apart.
-Ended RunToEnd(const QString& dataFolder, const QStringList& arguments) {
-    ProgramRun run(dataFolder);
-    run.process.setProcessChannelMode(QProcess::SeparateChannels);
-    run.Start(arguments);
-    Ended ended;
-    if (!run.Finish())
-        return ended;
-    ended.exitCode = run.process.exitStatus() == QProcess::NormalExit ? run.process.exitCode() : -1;
-    ended.out = run.output; // Finish() reads the standard output only
-    ended.err = QString::fromLocal8Bit(run.process.readAllStandardError());
-    return ended;
-}
-
 struct OptionCase {
     QStringList arguments;
     int exitCode;
@@ -64,7 +44,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerOnTheTerminal) {
     const QString data = root.path() + QStringLiteral("/data");
     for (const OptionCase& option : kOptionCases) {
         const std::string what = option.arguments.join(' ').toStdString();
-        const Ended ended = RunToEnd(data, option.arguments);
+        const EndedRun ended = RunToEnd(data, option.arguments);
         EXPECT_EQ(ended.exitCode, option.exitCode) << what << "\n" << ended.err.toStdString();
         EXPECT_TRUE(option.out[0] ? ended.out.startsWith(QString::fromUtf8(option.out))
                                   : ended.out.isEmpty())
@@ -75,7 +55,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerOnTheTerminal) {
         EXPECT_FALSE(QFileInfo::exists(data)) << what;
     }
     // The usage names every form of the command line.
-    const Ended help = RunToEnd(data, {QStringLiteral("--help")});
+    const EndedRun help = RunToEnd(data, {QStringLiteral("--help")});
     for (const char* form : {"--snapshot", "--report", "--service", "--version", "PACKAGE.dtp"})
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(form))) << form;
 }
@@ -91,7 +71,7 @@ TEST(CommandLine, AnOptionIsNeverHandedToTheRunningInstance) {
         << first.output.toStdString();
 
     for (const OptionCase& option : kOptionCases) {
-        const Ended ended = RunToEnd(data.path(), option.arguments);
+        const EndedRun ended = RunToEnd(data.path(), option.arguments);
         EXPECT_EQ(ended.exitCode, option.exitCode) << option.arguments.join(' ').toStdString();
     }
     // A hand-over waits until the running instance has handled it, so once this one has

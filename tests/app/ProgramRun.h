@@ -78,3 +78,24 @@ public:
     QProcess process;
     QString output;
 };
+
+// How a run of the program on the terminal ended.
+struct EndedRun {
+    int exitCode = -1; // -1 when it did not end, or did not end normally
+    QString out;
+    QString err;
+};
+
+// Runs the program to its end with standard output and standard error apart.
+inline EndedRun RunToEnd(const QString& dataFolder, const QStringList& arguments) {
+    ProgramRun run(dataFolder);
+    run.process.setProcessChannelMode(QProcess::SeparateChannels);
+    run.Start(arguments);
+    EndedRun ended;
+    if (!run.Finish())
+        return ended;
+    ended.exitCode = run.process.exitStatus() == QProcess::NormalExit ? run.process.exitCode() : -1;
+    ended.out = run.output; // Finish() reads the standard output only
+    ended.err = QString::fromUtf8(run.process.readAllStandardError());
+    return ended;
+}

@@ -23,16 +23,8 @@ struct ReportRun {
 
 // The report run as a user runs it, with standard output and standard error apart.
 ReportRun Report(const QString& data, const QStringList& arguments) {
-    ProgramRun run(data);
-    run.process.setProcessChannelMode(QProcess::SeparateChannels);
-    run.Start(QStringList{QStringLiteral("--report")} + arguments);
-    ReportRun result;
-    if (!run.Finish())
-        return result;
-    result.code = run.process.exitCode();
-    result.out = run.output.toUtf8();
-    result.err = QString::fromUtf8(run.process.readAllStandardError());
-    return result;
+    const EndedRun ended = RunToEnd(data, QStringList{QStringLiteral("--report")} + arguments);
+    return {ended.exitCode, ended.out.toUtf8(), ended.err};
 }
 
 void WriteLog(const QString& data, const QString& name, const QByteArray& bytes) {

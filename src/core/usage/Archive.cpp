@@ -365,17 +365,9 @@ bool TArchive::Checkpoint() {
     QFile log;
     if (QFileInfo(FileName()).isSymLink() || !OpenRegularFileForWriting(log, FileName(), false))
         return Rewrite(); // never written through a link: the link itself is replaced
-    char buffer[kRecordSize];
-    for (const qsizetype index : unwritten_) {
-        EncodeRecord(Days[static_cast<size_t>(index)], buffer);
-        if (!log.seek(index * kRecordSize) || log.write(buffer, kRecordSize) != kRecordSize) {
-            SaveFailed(QStringLiteral("the disk took no more of it"));
-            return false;
-        }
-    }
-    const qint64 size = static_cast<qint64>(Days.size()) * kRecordSize;
-    if ((log.size() != size && !log.resize(size)) || !SyncFile(log)) {
-        SaveFailed(QStringLiteral("it cannot be brought to disk"));
+    QString why;
+    if (!LogJournal::WriteInPlace(log, Days, unwritten_, why)) {
+        SaveFailed(why);
         return false;
     }
     log.close();

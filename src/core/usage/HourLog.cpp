@@ -209,18 +209,9 @@ bool THourLog::Checkpoint() {
     if (QFileInfo(path_).isSymLink() || !OpenRegularFileForWriting(file, path_, false))
         return Rewrite();
     std::sort(unwritten_.begin(), unwritten_.end());
-    char buffer[kRecordSize];
-    for (const qsizetype index : unwritten_) {
-        EncodeRecord(records_[static_cast<size_t>(index)], buffer);
-        if (!file.seek(static_cast<qint64>(index) * kRecordSize) ||
-            file.write(buffer, kRecordSize) != kRecordSize) {
-            Failed(QStringLiteral("the disk took no more of it"));
-            return false;
-        }
-    }
-    const qint64 size = static_cast<qint64>(records_.size()) * kRecordSize;
-    if ((file.size() != size && !file.resize(size)) || !SyncFile(file)) {
-        Failed(QStringLiteral("it cannot be brought to disk"));
+    QString why;
+    if (!LogJournal::WriteInPlace(file, records_, unwritten_, why)) {
+        Failed(why);
         return false;
     }
     file.close();

@@ -1,5 +1,7 @@
 #include "usage/LogJournal.h"
 
+#include "seams/FileSystem.h"
+
 #include <QtEndian>
 #include <cstring>
 #include <zlib.h>
@@ -102,3 +104,22 @@ std::vector<std::pair<qsizetype, TUsageRecord>> Entries(const QByteArray& journa
     return entries;
 }
 } // namespace LogJournal
+
+bool LogJournal::WriteInPlace(QFile& file, const std::vector<TUsageRecord>& records,
+                              const std::vector<qsizetype>& indices, QString& why) {
+    char buffer[TArchive::kRecordSize];
+    for (const qsizetype index : indices) {
+        EncodeRecord(records[static_cast<size_t>(index)], buffer);
+        if (!file.seek(static_cast<qint64>(index) * TArchive::kRecordSize) ||
+            file.write(buffer, TArchive::kRecordSize) != TArchive::kRecordSize) {
+            why = QStringLiteral("the disk took no more of it");
+            return false;
+        }
+    }
+    const qint64 size = static_cast<qint64>(records.size()) * TArchive::kRecordSize;
+    if ((file.size() != size && !file.resize(size)) || !SyncFile(file)) {
+        why = QStringLiteral("it cannot be brought to disk");
+        return false;
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 #include "usage/Archive.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct TReplay {
 
 // Applies a journal's entries to the records of its log, as far as they are whole and valid.
 TReplay Replay(const QByteArray& journal, std::vector<TUsageRecord>& days);
+
+// A checkpoint's write: the records at `indices` go into the open log file in place, the file
+// is made as long as `records` and brought to disk. False, with the reason in `why`, when the
+// disk did not take them; the journal then still holds them.
+bool WriteInPlace(QFile& file, const std::vector<TUsageRecord>& records,
+                  const std::vector<qsizetype>& indices, QString& why);
 } // namespace LogJournal
 
 namespace LogJournal {

@@ -65,6 +65,18 @@ void Time(TUsageRow& row, TDateTime now) {
     }
 }
 
+// Times every row, and sums them into a total over all their periods, which is never running.
+void TimeRowsAndTotal(TUsageTable& table, TDateTime now) {
+    for (TUsageRow& row : table.Rows) {
+        Time(row, now);
+        table.Total.Figures += row.Figures;
+    }
+    table.Total.Begin = table.Rows.front().Begin;
+    table.Total.End = table.Rows.back().End;
+    Time(table.Total, now);
+    table.Total.Running = false;
+}
+
 // The days [first, last] as a row of figures summed from the series.
 TUsageRow RangeRow(const TDaySeries& series, qint64 first, qint64 last, TDateTime now) {
     TUsageRow row;
@@ -187,14 +199,7 @@ TUsageTable DayTable(const TDaySeries& series, const TReportOptions& options, TD
         if (index >= firstIndex && index <= lastIndex)
             table.Rows[static_cast<size_t>(index - firstIndex)].Figures += figures;
     }
-    for (TUsageRow& row : table.Rows) {
-        Time(row, now);
-        table.Total.Figures += row.Figures;
-    }
-    table.Total.Begin = table.Rows.front().Begin;
-    table.Total.End = table.Rows.back().End;
-    Time(table.Total, now);
-    table.Total.Running = false;
+    TimeRowsAndTotal(table, now);
     return table;
 }
 
@@ -237,13 +242,6 @@ TUsageTable HourTable(const std::vector<TUsageRecord>& hours, const TReportOptio
         table.Rows[static_cast<size_t>(h - firstHour)].Figures += TUsageFigures{r.In, r.Out};
         table.NoHours = false;
     }
-    for (TUsageRow& row : table.Rows) {
-        Time(row, now);
-        table.Total.Figures += row.Figures;
-    }
-    table.Total.Begin = table.Rows.front().Begin;
-    table.Total.End = table.Rows.back().End;
-    Time(table.Total, now);
-    table.Total.Running = false;
+    TimeRowsAndTotal(table, now);
     return table;
 }

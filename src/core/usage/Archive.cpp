@@ -322,16 +322,11 @@ bool TArchive::SaveToJournal(TDateTime now) {
             return false;
         }
         journalSize_ += bytes.size();
-        for (const qsizetype index : unsaved_)
-            if (std::find(unwritten_.begin(), unwritten_.end(), index) == unwritten_.end())
-                unwritten_.push_back(index);
-        unsaved_.clear();
+        LogJournal::MoveToWaiting(unsaved_, unwritten_);
     }
-    // In whole milliseconds: a day number's fraction is not exact.
-    const bool due = newDay_ || trim_ ||
-                     std::llround(std::fabs(now - lastCheckpoint_) * 86400000.0) >=
-                         std::llround(kCheckpointEvery * 86400000.0) ||
-                     journalSize_ > LogJournal::kMaxSize / 2;
+    const bool due =
+        newDay_ || trim_ ||
+        LogJournal::CheckpointDue(now, lastCheckpoint_, kCheckpointEvery, journalSize_);
     return !due || Checkpoint();
 }
 

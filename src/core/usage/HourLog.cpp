@@ -167,15 +167,10 @@ bool THourLog::Save(TDateTime now) {
             return false;
         }
         journalSize_ += bytes.size();
-        for (const qsizetype index : unsaved_)
-            if (std::find(unwritten_.begin(), unwritten_.end(), index) == unwritten_.end())
-                unwritten_.push_back(index);
-        unsaved_.clear();
+        LogJournal::MoveToWaiting(unsaved_, unwritten_);
     }
-    const bool due = std::llround(std::fabs(now - lastCheckpoint_) * 86400000.0) >=
-                         std::llround(kCheckpointEvery * 86400000.0) ||
-                     journalSize_ > LogJournal::kMaxSize / 2;
-    return !due || Checkpoint();
+    return !LogJournal::CheckpointDue(now, lastCheckpoint_, kCheckpointEvery, journalSize_) ||
+           Checkpoint();
 }
 
 bool THourLog::Flush() {

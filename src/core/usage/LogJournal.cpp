@@ -3,6 +3,8 @@
 #include "seams/FileSystem.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <zlib.h>
 
@@ -122,4 +124,16 @@ bool LogJournal::WriteInPlace(QFile& file, const std::vector<TUsageRecord>& reco
         return false;
     }
     return true;
+}
+
+void LogJournal::MoveToWaiting(std::vector<qsizetype>& saved, std::vector<qsizetype>& waiting) {
+    for (const qsizetype index : saved)
+        if (std::find(waiting.begin(), waiting.end(), index) == waiting.end())
+            waiting.push_back(index);
+    saved.clear();
+}
+
+bool LogJournal::CheckpointDue(TDateTime now, TDateTime last, double every, qint64 journalSize) {
+    return std::llround(std::fabs(now - last) * 86400000.0) >= std::llround(every * 86400000.0) ||
+           journalSize > kMaxSize / 2;
 }

@@ -39,6 +39,13 @@ struct TReplay {
 // Applies a journal's entries to the records of its log, as far as they are whole and valid.
 TReplay Replay(const QByteArray& journal, std::vector<TUsageRecord>& days);
 
+// The saved records now wait in the journal for the next checkpoint: `saved` joins `waiting`
+// (each index once) and is emptied.
+void MoveToWaiting(std::vector<qsizetype>& saved, std::vector<qsizetype>& waiting);
+// Whether a checkpoint is due `now`: every `every` days (counted in whole milliseconds, as a day
+// number's fraction is not exact) since the last one, or once the journal is half its bound.
+bool CheckpointDue(TDateTime now, TDateTime last, double every, qint64 journalSize);
+
 // A checkpoint's write: the records at `indices` go into the open log file in place, the file
 // is made as long as `records` and brought to disk. False, with the reason in `why`, when the
 // disk did not take them; the journal then still holds them.

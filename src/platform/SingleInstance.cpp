@@ -13,12 +13,8 @@ constexpr qint64 kMaxArgument = 64 * 1024;
 constexpr int kConnectTimeoutMs = 1000;
 } // namespace
 
-QString TSingleInstance::Name(const QString& dataFolder, const QString& role) {
-    return LocalSocketName(dataFolder, role);
-}
-
-qint64 TSingleInstance::PeerUser(qintptr socketDescriptor) {
-    return LocalPeerUser(socketDescriptor);
+QString TSingleInstance::Name(const QString& dataFolder) {
+    return LocalSocketName(dataFolder);
 }
 
 TSingleInstance::THandOver TSingleInstance::HandOver(const QString& name, const QString& argument,
@@ -35,7 +31,7 @@ TSingleInstance::THandOver TSingleInstance::HandOver(const QString& name, const 
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return THandOver::NoInstance;
     // Only a program of this same user is told anything.
-    if (PeerUser(socket.socketDescriptor()) != static_cast<qint64>(::getuid()))
+    if (LocalPeerUser(socket.socketDescriptor()) != static_cast<qint64>(::getuid()))
         return fail(QStringLiteral("A program of another user answers at %1; nothing was handed "
                                    "to it.")
                         .arg(name));
@@ -87,7 +83,7 @@ void TSingleInstance::Accept() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // Only this user's own second starts are heard.
-        if (PeerUser(socket->socketDescriptor()) != static_cast<qint64>(::getuid())) {
+        if (LocalPeerUser(socket->socketDescriptor()) != static_cast<qint64>(::getuid())) {
             socket->abort();
             continue;
         }

@@ -14,7 +14,7 @@ class TSingleInstance final : public QObject {
 public:
     // The socket's path for this data folder (LocalSocketName). Empty when there is no private
     // place for it: the program then runs without a single instance.
-    static QString Name(const QString& dataFolder, const QString& role = QString());
+    static QString Name(const QString& dataFolder);
 
     enum class THandOver {
         NoInstance, // nothing answers: this start is the first
@@ -35,9 +35,6 @@ public:
 
     // Called with each handed-over argument; the second start waits until it returns.
     std::function<void(const QString&)> OnArgument;
-
-    // The user id of the process at the other end of a local socket; -1 when unknown.
-    static qint64 PeerUser(qintptr socketDescriptor);
 
 private:
     void Accept();

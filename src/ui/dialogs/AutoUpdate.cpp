@@ -128,10 +128,9 @@ void TFAutoUpdate::FormCreate() {
     // Only a watch on the size: a definition has no progress to show.
     http_.OnProgress = [this](THTTPGet*) { OnDefinitionProgress(); };
 
-    const TUpdateHost& host = host_;
     try {
         DropLink(DefinitionFile());
-        StartTransfer(DefinitionUrl(host), DefinitionFile(), host.Port,
+        StartTransfer(DefinitionUrl(host_), DefinitionFile(), host_.Port,
                       MaxDefinitionSize + THTTPResponseParser::MaxHeaderSize);
     } catch (const std::exception&) {
         StartFailed();
@@ -267,10 +266,9 @@ void TFAutoUpdate::StartSignatureDownload() {
         Unverified(MalformedSignature);
     };
     signature_ = true;
-    const TUpdateHost& host = host_;
     try {
         DropLink(SignatureFile());
-        StartTransfer(DefinitionUrl(host) + QStringLiteral(".sig"), SignatureFile(), host.Port,
+        StartTransfer(DefinitionUrl(host_) + QStringLiteral(".sig"), SignatureFile(), host_.Port,
                       MaxSignatureFileSize + THTTPResponseParser::MaxHeaderSize);
     } catch (const std::exception&) {
         Unverified(QStringLiteral("The signature of the update definition could not be stored, "
